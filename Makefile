@@ -1,0 +1,32 @@
+# The two commands of the README: `make play` and `make test`. Both install what is
+# missing first. CI (CI=true) treats warnings as errors.
+JOBS ?= $(shell nproc)
+WERROR := $(if $(filter true 1,$(CI)),ON,OFF)
+CMAKE_FLAGS := -DHR_WERROR=$(WERROR)
+
+.PHONY: play test deps build build-asan test-dev test-asan clean
+
+play: deps build
+	./build/dev/heavyroute
+
+test: deps test-dev test-asan
+
+deps:
+	./scripts/install-deps.sh
+
+build:
+	cmake --preset dev $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/dev -j $(JOBS)
+
+build-asan:
+	cmake --preset asan $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/asan -j $(JOBS)
+
+test-dev: build
+	ctest --preset dev -j $(JOBS)
+
+test-asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,15 @@
+// Mesh descriptions.
+#include "engine/mesh_renderer.h"
+
+namespace engine {
+
+void mesh_renderer::describe(type_builder<mesh_renderer>& t) {
+    t.field("shape", &mesh_renderer::shape);
+    t.field("size", &mesh_renderer::size);
+    t.field("color", &mesh_renderer::color);
+    t.field("material", &mesh_renderer::material).optional();
+}
+
+HR_COMPONENT_AS(mesh_renderer, "mesh")
+
+}  // namespace engine

@@ -1,0 +1,438 @@
+// Scene files: reading, prefab expansion, validation and link binding.
+#include "engine/scene_loader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/type_registry.h"
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int max_include_depth = 8;
+constexpr int max_prefab_depth = 8;
+constexpr int max_errors_reported = 25;
+
+bool read_json(const std::filesystem::path& file, json& out, std::string& err) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        err = "cannot be opened";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        err = std::string("is not valid JSON (") + e.what() + ")";
+        return false;
+    }
+    return true;
+}
+
+// A colour or vector of n numbers.
+bool read_floats(const json& j, float* out, std::size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool safe_relative(const std::string& p) {
+    if (p.empty() || p[0] == '/') return false;
+    for (auto& part : std::filesystem::path(p))
+        if (part == "..") return false;
+    return true;
+}
+
+class resolver : public link_resolver {
+public:
+    resolver(const std::vector<std::unique_ptr<object>>& roots, asset_library& lib,
+             const std::vector<std::unique_ptr<asset>>& staged, runtime& rt)
+        : roots_(roots), lib_(lib), staged_(staged), rt_(rt) {}
+
+    object* find_object(const std::string& path) override {
+        if (path.empty() || path[0] != '/') return nullptr;
+        std::vector<std::string> parts;
+        std::stringstream ss(path.substr(1));
+        std::string part;
+        while (std::getline(ss, part, '/')) parts.push_back(part);
+        if (parts.empty()) return nullptr;
+        for (auto& r : roots_) {
+            if (r->name() != parts[0]) continue;
+            object* cur = r.get();
+            for (std::size_t k = 1; cur && k < parts.size(); ++k) cur = cur->find_child(parts[k]);
+            if (cur) return cur;
+        }
+        // Objects kept from earlier scenes may be linked as well.
+        return rt_.find_object(path);
+    }
+
+    // The library wins over this file's own definitions: an asset already there is kept
+    // (live links may point at it) and the new definition is dropped after the load.
+    asset* find_asset(asset_kind k, const std::string& name) override {
+        if (asset* a = lib_.find(k, name)) return a;
+        for (auto& a : staged_)
+            if (a->kind() == k && a->name() == name) return a.get();
+        return nullptr;
+    }
+
+private:
+    const std::vector<std::unique_ptr<object>>& roots_;
+    asset_library& lib_;
+    const std::vector<std::unique_ptr<asset>>& staged_;
+    runtime& rt_;
+};
+
+}  // namespace
+
+std::vector<std::string> read_build_list(const std::filesystem::path& file) {
+    json j;
+    std::string err;
+    if (!read_json(file, j, err) || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) return {};
+    std::vector<std::string> out;
+    for (auto& s : j["scenes"])
+        if (s.is_string() && safe_relative(s.get<std::string>())) out.push_back(s.get<std::string>());
+    return out;
+}
+
+void scene_loader::fail(const std::string& where, const std::string& what) {
+    ++errors_;
+    if (errors_ > max_errors_reported) return;
+    if (!error_.empty()) error_ += "\n";
+    error_ += file_.string() + ": " + where + (where.empty() ? "" : ": ") + what;
+}
+
+bool scene_loader::read_file(const std::filesystem::path& file, std::set<std::string>& seen, int depth) {
+    const std::string key = std::filesystem::weakly_canonical(file).string();
+    if (seen.count(key)) {
+        fail("include", "'" + file.filename().string() + "' includes itself");
+        return false;
+    }
+    if (depth > max_include_depth) {
+        fail("include", "includes nested too deep");
+        return false;
+    }
+    seen.insert(key);
+    json j;
+    std::string err;
+    if (!read_json(file, j, err)) {
+        fail("", (file == file_ ? std::string() : file.string() + " ") + err);
+        return false;
+    }
+    if (!j.is_object()) {
+        fail("", "a scene file must hold a JSON object");
+        return false;
+    }
+    for (auto& [k, v] : j.items())
+        if (k != "include" && k != "assets" && k != "prefabs" && k != "render" && k != "objects")
+            fail("", "unknown key '" + k + "'");
+    if (j.contains("include")) {
+        if (!j["include"].is_array()) fail("include", "must be an array of file names");
+        else
+            for (auto& inc : j["include"]) {
+                if (!inc.is_string() || !safe_relative(inc.get<std::string>())) {
+                    fail("include", "must name a file inside the scenes folder");
+                    continue;
+                }
+                read_file(scenes_dir_ / inc.get<std::string>(), seen, depth + 1);
+            }
+    }
+    if (j.contains("assets")) read_assets(j["assets"], file.filename().string());
+    if (j.contains("prefabs")) {
+        if (!j["prefabs"].is_object()) fail("prefabs", "must be an object");
+        else
+            for (auto& [name, p] : j["prefabs"].items()) prefabs_[name] = p;
+    }
+    if (file == file_) root_ = std::move(j);
+    seen.erase(key);
+    return true;
+}
+
+void scene_loader::read_assets(const json& j, const std::string& where) {
+    if (!j.is_object()) {
+        fail("assets", "must be an object");
+        return;
+    }
+    auto color = [&](const json& def, const char* key, glm::vec4& out, const std::string& at) {
+        if (!def.contains(key)) return;
+        float f[4] = {0, 0, 0, 1};
+        const auto& v = def[key];
+        if (read_floats(v, f, 4) || read_floats(v, f, 3)) out = {f[0], f[1], f[2], v.size() == 4 ? f[3] : 1.0f};
+        else fail(at, std::string(key) + ": expected [r, g, b] or [r, g, b, a]");
+    };
+    auto vec3 = [&](const json& def, const char* key, glm::vec3& out, const std::string& at) {
+        if (!def.contains(key)) return;
+        float f[3];
+        if (read_floats(def[key], f, 3)) out = {f[0], f[1], f[2]};
+        else fail(at, std::string(key) + ": expected [r, g, b]");
+    };
+    auto str = [&](const json& def, const char* key, std::string& out, const std::string& at) {
+        if (!def.contains(key)) return;
+        if (def[key].is_string()) out = def[key].get<std::string>();
+        else fail(at, std::string(key) + ": expected a string");
+    };
+    // Materials name textures, so textures come first.
+    const char* order[] = {"textures", "clips", "sprites", "skies", "materials"};
+    for (auto& [k, v] : j.items()) {
+        bool known = false;
+        for (auto* o : order) known = known || k == o;
+        if (!known) fail("assets", where + ": unknown asset kind '" + k + "'");
+    }
+    for (const char* kind : order) {
+        if (!j.contains(kind)) continue;
+        if (!j[kind].is_object()) {
+            fail(std::string("assets.") + kind, "must be an object");
+            continue;
+        }
+        for (auto& [name, def] : j[kind].items()) {
+            const std::string at = std::string("assets.") + kind + "." + name;
+            if (!def.is_object()) {
+                fail(at, "must be an object");
+                continue;
+            }
+            const std::string k = kind;
+            if (k == "clips") {
+                auto a = std::make_unique<audio_clip>(name);
+                str(def, "file", a->file, at);
+                str(def, "caption", a->caption, at);
+                if (def.contains("length")) {
+                    if (def["length"].is_number() && def["length"].get<double>() > 0) a->length = def["length"].get<double>();
+                    else fail(at, "length: expected a positive number of seconds");
+                }
+                if (!a->file.empty() && !safe_relative(a->file)) fail(at, "file: must name a file inside the assets folder");
+                new_assets_.push_back(std::move(a));
+            } else if (k == "textures") {
+                auto a = std::make_unique<texture>(name);
+                str(def, "file", a->file, at);
+                str(def, "pattern", a->pattern, at);
+                color(def, "a", a->color_a, at);
+                color(def, "b", a->color_b, at);
+                if (!a->file.empty() && !safe_relative(a->file)) fail(at, "file: must name a file inside the assets folder");
+                new_assets_.push_back(std::move(a));
+            } else if (k == "sprites") {
+                auto a = std::make_unique<sprite>(name);
+                str(def, "file", a->file, at);
+                str(def, "glyph", a->glyph, at);
+                color(def, "color", a->color, at);
+                if (!a->file.empty() && !safe_relative(a->file)) fail(at, "file: must name a file inside the assets folder");
+                new_assets_.push_back(std::move(a));
+            } else if (k == "skies") {
+                auto a = std::make_unique<sky_material>(name);
+                vec3(def, "top", a->top, at);
+                vec3(def, "horizon", a->horizon, at);
+                vec3(def, "ground", a->ground, at);
+                new_assets_.push_back(std::move(a));
+            } else {
+                auto a = std::make_unique<material>(name);
+                color(def, "color", a->color, at);
+                if (def.contains("texture")) {
+                    texture* t = nullptr;
+                    if (def["texture"].is_string()) {
+                        const auto tn = def["texture"].get<std::string>();
+                        t = rt_.assets().find<texture>(tn);
+                        for (auto& s : new_assets_)
+                            if (!t && s->kind() == asset_kind::texture && s->name() == tn) t = static_cast<texture*>(s.get());
+                    }
+                    if (!t) fail(at, "texture: link to missing texture");
+                    a->main_texture = t;
+                }
+                new_assets_.push_back(std::move(a));
+            }
+        }
+    }
+}
+
+json scene_loader::expand_prefab(const json& j, const std::string& where, int depth) {
+    if (!j.is_object() || !j.contains("prefab")) return j;
+    if (!j["prefab"].is_string() || !prefabs_.contains(j["prefab"].get<std::string>())) {
+        fail(where, "unknown prefab " + j["prefab"].dump());
+        json copy = j;
+        copy.erase("prefab");
+        return copy;
+    }
+    if (depth > max_prefab_depth) {
+        fail(where, "prefabs nested too deep (a prefab that uses itself?)");
+        return json::object();
+    }
+    json base = expand_prefab(prefabs_[j["prefab"].get<std::string>()], where, depth + 1);
+    for (auto& [k, v] : j.items()) {
+        if (k == "prefab") continue;
+        if (k == "components" && v.is_array() && base.contains("components") && base["components"].is_array()) {
+            // A component of the same type overrides the prefab's fields; others are added.
+            for (auto& c : v) {
+                bool merged = false;
+                for (auto& bc : base["components"])
+                    if (c.is_object() && bc.is_object() && c.value("type", "") == bc.value("type", "") && !merged) {
+                        for (auto& [fk, fv] : c.items()) bc[fk] = fv;
+                        merged = true;
+                    }
+                if (!merged) base["components"].push_back(c);
+            }
+        } else if (k == "children" && v.is_array() && base.contains("children") && base["children"].is_array()) {
+            for (auto& c : v) base["children"].push_back(c);
+        } else {
+            base[k] = v;
+        }
+    }
+    return base;
+}
+
+std::unique_ptr<object> scene_loader::build_object(const json& raw, object* parent, const std::string& parent_path) {
+    const std::string guess = parent_path + "/" + (raw.is_object() ? raw.value("name", std::string("?")) : "?");
+    json j = expand_prefab(raw, guess, 0);
+    if (!j.is_object()) {
+        fail(parent_path.empty() ? "objects" : parent_path, "an object must be a JSON object");
+        return nullptr;
+    }
+    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty() ||
+        j["name"].get<std::string>().find('/') != std::string::npos) {
+        fail(guess, "an object needs a \"name\" without '/'");
+        return nullptr;
+    }
+    auto o = std::make_unique<object>(j["name"].get<std::string>(), rt_);
+    const std::string path = parent_path + "/" + o->name();
+    o->parent_ = parent;
+    for (auto& [k, v] : j.items()) {
+        if (k == "name" || k == "components" || k == "children") continue;
+        if (k == "tag") {
+            if (v.is_string()) o->set_tag(v.get<std::string>());
+            else fail(path, "tag: expected a string");
+        } else if (k == "active") {
+            if (v.is_boolean()) o->active_self_ = v.get<bool>();
+            else fail(path, "active: expected true or false");
+        } else if (k == "position" || k == "scale" || k == "rotation") {
+            float f[3];
+            if (!read_floats(v, f, 3)) {
+                fail(path, k + ": expected [x, y, z]");
+                continue;
+            }
+            glm::vec3 vec(f[0], f[1], f[2]);
+            if (k == "position") o->local_position_ = vec;
+            else if (k == "scale") o->local_scale_ = vec;
+            else o->local_rotation_ = glm::quat(glm::radians(vec));
+        } else {
+            fail(path, "unknown key '" + k + "'");
+        }
+    }
+    if (j.contains("components")) {
+        if (!j["components"].is_array()) fail(path, "components: must be an array");
+        else
+            for (auto& cj : j["components"]) {
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                    fail(path, "a component needs a \"type\"");
+                    continue;
+                }
+                const std::string type = cj["type"].get<std::string>();
+                const type_info_entry* t = type_registry::instance().find(type);
+                if (!t) {
+                    fail(path, "unknown component type '" + type + "'");
+                    continue;
+                }
+                auto c = t->create();
+                component* raw_c = c.get();
+                bool has_links = false;
+                for (auto& [fk, fv] : cj.items()) {
+                    if (fk == "type") continue;
+                    if (fk == "enabled") {
+                        if (fv.is_boolean()) raw_c->enabled_ = fv.get<bool>();
+                        else fail(path, type + ".enabled: expected true or false");
+                        continue;
+                    }
+                    const field_desc* f = t->field(fk);
+                    if (!f) {
+                        fail(path, type + "." + fk + ": unknown field");
+                        continue;
+                    }
+                    if (f->set) {
+                        auto err = f->set(*raw_c, fv);
+                        if (!err.empty()) fail(path, type + "." + fk + ": " + err);
+                    } else {
+                        has_links = true;
+                    }
+                }
+                for (auto& f : t->fields)
+                    if (f.bind && f.required && !cj.contains(f.name)) fail(path, type + "." + f.name + ": required link is missing");
+                o->add_component(std::move(c));
+                if (has_links) links_.push_back({o.get(), raw_c, cj});
+            }
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) fail(path, "children: must be an array");
+        else
+            for (auto& ch : j["children"]) {
+                auto child = build_object(ch, o.get(), path);
+                if (!child) continue;
+                if (o->find_child(child->name())) fail(path, "two children named '" + child->name() + "'");
+                o->children_.push_back(std::move(child));
+            }
+    }
+    return o;
+}
+
+std::optional<built_scene> scene_loader::load(const std::filesystem::path& file) {
+    file_ = file;
+    scenes_dir_ = file.parent_path();
+    std::set<std::string> seen;
+    if (!read_file(file, seen, 0) || errors_ > 0) {
+        if (errors_ > max_errors_reported) error_ += "\n(" + std::to_string(errors_ - max_errors_reported) + " more)";
+        return std::nullopt;
+    }
+    built_scene out;
+    if (root_.contains("objects")) {
+        if (!root_["objects"].is_array()) fail("objects", "must be an array");
+        else
+            for (auto& oj : root_["objects"]) {
+                auto o = build_object(oj, nullptr, "");
+                if (!o) continue;
+                for (auto& r : out.roots)
+                    if (r->name() == o->name()) fail("/" + o->name(), "two root objects with this name");
+                out.roots.push_back(std::move(o));
+            }
+    }
+    resolver res(out.roots, rt_.assets(), new_assets_, rt_);
+    for (auto& p : links_) {
+        const type_info_entry* t = p.comp->type();
+        for (auto& [fk, fv] : p.values.items()) {
+            const field_desc* f = t->field(fk);
+            if (!f || !f->bind) continue;
+            auto err = f->bind(*p.comp, fv, res);
+            if (!err.empty()) fail(p.obj->path(), t->name + "." + fk + ": " + err);
+        }
+    }
+    if (root_.contains("render")) {
+        const auto& r = root_["render"];
+        if (!r.is_object()) fail("render", "must be an object");
+        else
+            for (auto& [k, v] : r.items()) {
+                if (k == "sky") {
+                    auto* s = v.is_string() ? static_cast<sky_material*>(res.find_asset(asset_kind::sky, v.get<std::string>()))
+                                            : nullptr;
+                    if (!s) fail("render", "sky: link to missing sky");
+                    out.render.sky = s;
+                } else if (k == "ambient") {
+                    if (v.is_number()) out.render.ambient_intensity = v.get<float>();
+                    else fail("render", "ambient: expected a number");
+                } else {
+                    fail("render", "unknown key '" + k + "'");
+                }
+            }
+    }
+    for (auto& r : out.roots) r->refresh_hierarchy_flags();
+    if (errors_ > 0) {
+        if (errors_ > max_errors_reported) error_ += "\n(" + std::to_string(errors_ - max_errors_reported) + " more)";
+        return std::nullopt;
+    }
+    for (auto& a : new_assets_) rt_.assets().add(std::move(a));
+    new_assets_.clear();
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// The scenario runner as a program: its closing line, its FILE:LINE messages and its
+// exit code, and the word splitting of its lines.
+#include "app/headless/scenario.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct run_result {
+    int exit_code;
+    std::string output;
+};
+
+run_result run(const std::string& files) {
+    const std::string cmd = std::string(HR_HEAVYROUTE_EXE) + " --assets " HR_TEST_DATA "/engine_assets --scenario " + files + " 2>&1";
+    run_result r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(scenario_runner, a_passing_file_ends_with_the_count_and_exit_zero) {
+    auto r = run(HR_TEST_DATA "/scenarios/passes.scn");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, "1 passed, 0 failed\n");
+}
+
+TEST(scenario_runner, a_failed_expectation_names_file_and_line) {
+    const std::string f = HR_TEST_DATA "/scenarios/fails_on_line_5.scn";
+    auto r = run(HR_TEST_DATA "/scenarios/passes.scn " + f);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, f + ":5: expected /Canvas/Title text \"something else\", got \"heavyroute\"\n1 passed, 1 failed\n");
+}
+
+TEST(scenario_runner, a_malformed_line_is_an_error_with_its_line_number) {
+    const std::string f = HR_TEST_DATA "/scenarios/malformed_line_3.scn";
+    auto r = run(f);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find(f + ":3: error: unknown command"), std::string::npos) << r.output;
+}
+
+TEST(scenario_words, quoted_text_is_one_word_and_comments_end_the_line) {
+    auto w = headless::split_words(R"(expect text /A "two words \"q\"" # comment)");
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(headless::unquote(w[3]), "two words \"q\"");
+    EXPECT_TRUE(headless::is_quoted(w[3]));
+    EXPECT_FALSE(headless::is_quoted(w[2]));
+    EXPECT_THROW(headless::split_words("expect text /A \"open"), headless::scenario_error);
+    EXPECT_TRUE(headless::split_words("   # only a comment").empty());
+}
+
+}  // namespace
