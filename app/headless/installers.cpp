@@ -1,0 +1,17 @@
+// The composition root of a run: the platform packages every run of the game gets, in
+// the order they are installed. The scenario runner, the autopilot and the desktop
+// client all start runs through these.
+#include "app/headless/scenario.h"
+
+namespace headless {
+namespace {
+
+struct installers_registrar {
+    installers_registrar() {
+        // Packages add their installer here, one line each.
+    }
+};
+const installers_registrar registrar;
+
+}  // namespace
+}  // namespace headless
