@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"awake", "enable", "start", "disable", "enable", "disable", "enable"}},
         activation_case{"disabled_before_start_starts_on_next_enable", false, {true, false, true},
                         {"awake", "enable", "start", "disable", "enable"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(lifecycle, start_runs_before_the_first_step_and_the_first_update) {
     scene("s", "{\"objects\": [" + probe_object("A") + "]}");

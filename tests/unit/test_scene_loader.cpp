@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"include_outside", "!{\"include\": [\"../../etc/passwd\"], \"objects\": []}",
                    "must name a file inside the scenes folder"},
         fault_case{"include_cycle", "!{\"include\": [\"broken.json\"], \"objects\": []}", "includes itself"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A component whose link the scene must fill.
 class needs_link : public engine::component {
