@@ -1,0 +1,116 @@
+// The developer log: exact-line lookups, the file copy, stderr echo, and lines written from
+// several threads at once (advert events arrive off the main thread).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/diagnostic_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class diagnostic_log_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "hr-log-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        log_.set_echo(false);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::vector<std::string> file_lines(const fs::path& p) {
+        std::ifstream in(p);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
+    fs::path dir_;
+    engine::diagnostic_log log_;
+};
+
+TEST_F(diagnostic_log_test, ContainsMatchesWholeLinesOnly) {
+    log_.write("interstitial loaded");
+    log_.write("banner failed: no fill");
+    EXPECT_TRUE(log_.contains("interstitial loaded"));
+    EXPECT_FALSE(log_.contains("interstitial"));
+    EXPECT_FALSE(log_.contains("interstitial loaded "));
+    EXPECT_FALSE(log_.contains("banner failed"));
+    EXPECT_EQ(log_.lines(), (std::vector<std::string>{"interstitial loaded", "banner failed: no fill"}));
+}
+
+TEST_F(diagnostic_log_test, FileIsAppendedAndItsDirectoriesCreated) {
+    const fs::path file = dir_ / "logs" / "deep" / "run.log";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "from the last run\n";
+
+    log_.open_file(file);
+    log_.write("first");
+    log_.write("second");
+    EXPECT_EQ(file_lines(file), (std::vector<std::string>{"from the last run", "first", "second"}));
+
+    engine::diagnostic_log fresh;
+    fresh.set_echo(false);
+    const fs::path other = dir_ / "not" / "yet" / "there.log";
+    fresh.open_file(other);
+    fresh.write("made it");
+    EXPECT_EQ(file_lines(other), (std::vector<std::string>{"made it"}));
+}
+
+TEST_F(diagnostic_log_test, UnopenableFileIsReportedOnceAndMemoryLogCarriesOn) {
+    std::ofstream(dir_ / "plain") << "a file, so no directory can be made below it";
+    testing::internal::CaptureStderr();
+    log_.open_file(dir_ / "plain" / "run.log");
+    log_.write("still logged");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("run.log"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(log_.contains("still logged"));
+}
+
+TEST_F(diagnostic_log_test, EchoGoesToStderrUnlessSwitchedOff) {
+    engine::diagnostic_log echoing;
+    testing::internal::CaptureStderr();
+    echoing.write("echoed");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "echoed\n");
+
+    testing::internal::CaptureStderr();
+    log_.write("quiet");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(diagnostic_log_test, LinesFromSeveralThreadsStayWhole) {
+    const fs::path file = dir_ / "run.log";
+    log_.open_file(file);
+    constexpr int threads = 4, per_thread = 400;
+    auto line_of = [](int t, int i) { return "thread " + std::to_string(t) + " event " + std::to_string(i) + " done"; };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int i = 0; i < per_thread; ++i) {
+                log_.write(line_of(t, i));
+                if (i % 50 == 0) (void)log_.contains("nothing");
+            }
+        });
+    for (auto& th : pool) th.join();
+
+    std::map<std::string, int> want;
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < per_thread; ++i) want[line_of(t, i)] = 1;
+    for (const auto& lines : {log_.lines(), file_lines(file)}) {
+        std::map<std::string, int> got;
+        for (auto& l : lines) ++got[l];
+        EXPECT_EQ(got, want);
+    }
+}
+
+}  // namespace
