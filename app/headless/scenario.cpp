@@ -143,6 +143,7 @@ scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesy
     : assets_dir_(std::move(assets_dir)), data_dir_(std::move(data_dir)), file_(std::move(file)) {
     log_ = std::make_unique<engine::diagnostic_log>();
     log_->set_echo(false);
+    log_->open_file(data_dir_ / "heavyroute.log");
     dev_ = std::make_unique<engine::device>(*log_);
     dev_->set_launch_urls(false);
     dev_->set_locale("en_US");
