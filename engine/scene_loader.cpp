@@ -270,7 +270,8 @@ json scene_loader::expand_prefab(const json& j, const std::string& where, int de
             for (auto& c : v) {
                 bool merged = false;
                 for (auto& bc : base["components"])
-                    if (c.is_object() && bc.is_object() && c.value("type", "") == bc.value("type", "") && !merged) {
+                    if (!merged && c.is_object() && bc.is_object() && c.contains("type") && bc.contains("type") &&
+                        c["type"] == bc["type"]) {
                         for (auto& [fk, fv] : c.items()) bc[fk] = fv;
                         merged = true;
                     }
@@ -286,7 +287,8 @@ json scene_loader::expand_prefab(const json& j, const std::string& where, int de
 }
 
 std::unique_ptr<object> scene_loader::build_object(const json& raw, object* parent, const std::string& parent_path) {
-    const std::string guess = parent_path + "/" + (raw.is_object() ? raw.value("name", std::string("?")) : "?");
+    const bool named = raw.is_object() && raw.contains("name") && raw["name"].is_string();
+    const std::string guess = parent_path + "/" + (named ? raw["name"].get<std::string>() : std::string("?"));
     json j = expand_prefab(raw, guess, 0);
     if (!j.is_object()) {
         fail(parent_path.empty() ? "objects" : parent_path, "an object must be a JSON object");
@@ -378,6 +380,16 @@ std::unique_ptr<object> scene_loader::build_object(const json& raw, object* pare
 }
 
 std::optional<built_scene> scene_loader::load(const std::filesystem::path& file) {
+    try {
+        return load_checked(file);
+    } catch (const std::exception& e) {
+        // A value of an unexpected JSON type deep in a file: still the file's fault.
+        fail("", std::string("cannot be read (") + e.what() + ")");
+        return std::nullopt;
+    }
+}
+
+std::optional<built_scene> scene_loader::load_checked(const std::filesystem::path& file) {
     file_ = file;
     scenes_dir_ = file.parent_path();
     std::set<std::string> seen;

@@ -53,6 +53,7 @@ private:
         component* comp;
         nlohmann::json values;  // the component's JSON
     };
+    std::optional<built_scene> load_checked(const std::filesystem::path& file);
     bool read_file(const std::filesystem::path& file, std::set<std::string>& seen, int depth);
     void read_assets(const nlohmann::json& j, const std::string& where);
     std::unique_ptr<object> build_object(const nlohmann::json& j, object* parent, const std::string& parent_path);

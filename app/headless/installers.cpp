@@ -2,6 +2,7 @@
 // the order they are installed. The scenario runner, the autopilot and the desktop
 // client all start runs through these.
 #include "app/headless/scenario.h"
+#include "platform/install_physics.h"
 
 namespace headless {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 struct installers_registrar {
     installers_registrar() {
         // Packages add their installer here, one line each.
+        add_run_installer(platform::install_physics);
     }
 };
 const installers_registrar registrar;
