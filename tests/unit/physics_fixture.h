@@ -19,6 +19,7 @@
 #include "engine/runtime.h"
 #include "engine_fixture.h"
 #include "platform/install_physics.h"
+#include "platform/vehicle_controller.h"
 
 namespace test {
 
@@ -86,6 +87,13 @@ protected:
         c->size = {extent, 0, extent};
         g.add_component(std::move(c));
         return g;
+    }
+    // A 12-tonne bus standing on the ground, engine off, facing +z.
+    platform::vehicle_controller& bus(glm::vec3 pos = {0, 1.0f, 0}, const std::string& name = "bus") {
+        auto& o = make(name, pos);
+        add_body(o, 12000);
+        add_box(o, {2.5f, 2.4f, 11.0f}, false, {0, 1.5f, 0});
+        return o.add_component<platform::vehicle_controller>();
     }
     // The journal lines of the physics events, without the lifecycle noise.
     std::vector<std::string> events() {
