@@ -1,0 +1,22 @@
+// Swings a camera slowly round a fixed centre, always looking at it: the garage view of
+// the main menu. The centre is where the target stood when the camera came up.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/component.h"
+#include "engine/type_registry.h"
+
+class CameraaaRotatee : public engine::component {
+public:
+    engine::object* target = nullptr;
+    // Internal, not set by scenes: 0.6 gives 12 degrees a second.
+    float speedMod = 0.6f;
+    glm::vec3 point{0.0f};
+
+    static void describe(engine::type_builder<CameraaaRotatee>& t);
+
+protected:
+    void start() override;
+    void update() override;
+};
