@@ -44,6 +44,7 @@ std::shared_ptr<banner_view> ad_network::create_banner(std::string unit, int wid
     forget_gone(banners_);
     banners_.push_back(view);
     newest_banner_[static_cast<int>(corner)] = view;
+    banner_ever_created_[static_cast<int>(corner)] = true;
     ++counters_.banners_created;
     return view;
 }
@@ -147,16 +148,17 @@ void ad_network::dispatch(std::vector<raised_event>& batch) {
 
 banner_view::state ad_network::banner_state(banner_corner corner) const {
     std::lock_guard lock(mutex_);
-    const auto& view = newest_banner_[static_cast<int>(corner)];
-    if (!view) return banner_view::state::none;
+    const int side = static_cast<int>(corner);
+    const auto view = newest_banner_[side].lock();
+    if (!view) return banner_ever_created_[side] ? banner_view::state::hidden : banner_view::state::none;
     return view->state_ == banner_view::state::destroyed ? banner_view::state::hidden : view->state_;
 }
 
 interstitial_ad::state ad_network::interstitial_state() const {
     std::lock_guard lock(mutex_);
-    if (!newest_interstitial_) return interstitial_ad::state::none;
-    const auto s = newest_interstitial_->state_;
-    return s == interstitial_ad::state::closed ? interstitial_ad::state::none : s;
+    const auto ad = newest_interstitial_.lock();
+    if (!ad || ad->state_ == interstitial_ad::state::closed) return interstitial_ad::state::none;
+    return ad->state_;
 }
 
 rewarded_video::state ad_network::video_state() const {

@@ -68,8 +68,9 @@ public:
     // returned when this does; an exception from one is rethrown here.
     void pump(double real_dt);
 
-    // The newest banner of a corner (a destroyed one reads hidden), the newest interstitial
-    // (a closed one reads none) and the rewarded video; none if never created.
+    // The newest banner of a corner (a destroyed or released one reads hidden), the newest
+    // interstitial (a closed or released one reads none) and the rewarded video; none if
+    // never created.
     banner_view::state banner_state(banner_corner corner) const;
     interstitial_ad::state interstitial_state() const;
     rewarded_video::state video_state() const;
@@ -113,10 +114,12 @@ private:
 
     std::string app_id_;
     ad_counters counters_;
-    // The newest ones are held so the corners keep their views whatever the game drops;
-    // every advert is listed so the network can cut it loose when it goes.
-    std::shared_ptr<banner_view> newest_banner_[2];
-    std::shared_ptr<interstitial_ad> newest_interstitial_;
+    // Only the game owns its adverts: one it lets go of is gone, events and all, so no
+    // handler of a destroyed game object is called. Every advert is listed so the network
+    // can cut it loose when the network goes first.
+    std::weak_ptr<banner_view> newest_banner_[2];
+    bool banner_ever_created_[2] = {false, false};
+    std::weak_ptr<interstitial_ad> newest_interstitial_;
     std::vector<std::weak_ptr<banner_view>> banners_;
     std::vector<std::weak_ptr<interstitial_ad>> interstitials_;
     std::weak_ptr<interstitial_ad> interstitial_on_screen_;
