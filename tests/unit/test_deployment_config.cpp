@@ -1,0 +1,162 @@
+// The deployment settings: the override wins key by key, and a broken or hostile file
+// costs its values and a log line, never the shipped values or the game.
+#include "engine/deployment_config.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/diagnostic_log.h"
+
+namespace {
+
+const char* const shipped_json = R"({
+  "store_page_url": "https://heavyroute.example/store",
+  "privacy_policy_url": "https://heavyroute.example/privacy",
+  "GameID": "shipped-app",
+  "ad_fill": true,
+  "ad_latency": 0.5
+})";
+
+class deployment_config_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hr-deployment-test-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        write("shipped.json", shipped_json);
+        log_.set_echo(false);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+    engine::deployment_config read(const std::string& override_text) { return read(override_text, log_); }
+    engine::deployment_config read(const std::string& override_text, engine::diagnostic_log& log) {
+        write("override.json", override_text);
+        return engine::deployment_config(dir_ / "shipped.json", dir_ / "override.json", log);
+    }
+    static bool logged_about(const engine::diagnostic_log& log, const std::string& part) {
+        for (auto& l : log.lines())
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    bool logged_about(const std::string& part) const { return logged_about(log_, part); }
+
+    std::filesystem::path dir_;
+    engine::diagnostic_log log_;
+};
+
+TEST_F(deployment_config_test, override_wins_key_by_key_and_shipped_values_fill_the_rest) {
+    auto cfg = read(R"({"GameID": "operator-app", "ad_latency": 2, "ad_fill": false})");
+    EXPECT_EQ(cfg.text("GameID"), "operator-app");
+    EXPECT_DOUBLE_EQ(cfg.number("ad_latency", -1), 2.0);
+    EXPECT_FALSE(cfg.flag("ad_fill", true));
+    EXPECT_EQ(cfg.url("store_page_url"), "https://heavyroute.example/store");
+    EXPECT_EQ(cfg.text("no_such_key"), "");
+    EXPECT_DOUBLE_EQ(cfg.number("no_such_key", 7.5), 7.5);
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(deployment_config_test, a_missing_override_is_normal_and_a_missing_shipped_file_is_logged) {
+    engine::deployment_config only_shipped(dir_ / "shipped.json", dir_ / "absent.json", log_);
+    EXPECT_EQ(only_shipped.text("GameID"), "shipped-app");
+    EXPECT_TRUE(log_.lines().empty());
+    engine::deployment_config none(dir_ / "absent.json", {}, log_);
+    EXPECT_FALSE(none.has("GameID"));
+    EXPECT_TRUE(logged_about("absent.json are missing"));
+}
+
+// Whole files that cannot be used: every shipped value stays.
+TEST_F(deployment_config_test, an_unusable_override_file_leaves_the_shipped_values) {
+    struct file_case {
+        const char* what;
+        std::string text;
+        const char* logged;
+    };
+    const file_case cases[] = {
+        {"broken JSON", R"({"GameID": "x",)", "not a JSON object"},
+        {"not an object", R"(["GameID", "x"])", "not a JSON object"},
+        {"empty", "", "not a JSON object"},
+        {"invalid UTF-8", "{\"GameID\": \"\xff\xfe\"}", "not a JSON object"},
+        {"too large", "{\"GameID\": \"" + std::string(engine::deployment_config::max_file_bytes, 'a') + "\"}",
+         "larger than"},
+        {"deeply nested", "{\"GameID\": " + std::string(30000, '[') + std::string(30000, ']') + "}",
+         "'GameID' is not a text, number or true/false"},
+    };
+    for (const auto& c : cases) {
+        engine::diagnostic_log log;
+        log.set_echo(false);
+        auto cfg = read(c.text, log);
+        EXPECT_EQ(cfg.text("GameID"), "shipped-app") << c.what;
+        EXPECT_EQ(cfg.url("privacy_policy_url"), "https://heavyroute.example/privacy") << c.what;
+        EXPECT_TRUE(logged_about(log, c.logged)) << c.what;
+    }
+}
+
+// Single values that cannot be used: that value falls back, the file's others count.
+TEST_F(deployment_config_test, an_unusable_value_falls_back_to_the_shipped_one) {
+    struct value_case {
+        const char* key;
+        const char* json;
+    };
+    const value_case cases[] = {
+        {"store_page_url", R"j("javascript:alert(1)")j"},
+        {"store_page_url", R"j("file:///etc/passwd")j"},
+        {"store_page_url", R"j("https://")j"},
+        {"store_page_url", R"j("https:///no-host")j"},
+        {"store_page_url", R"j("https://host.example/a b")j"},
+        {"store_page_url", R"j("https://host.example/\u0007")j"},
+        {"store_page_url", R"j(42)j"},
+        {"GameID", R"j("line\nbreak")j"},
+        {"GameID", R"j({"nested": "object"})j"},
+        {"GameID", R"j(null)j"},
+    };
+    engine::deployment_config shipped_only(dir_ / "shipped.json", {}, log_);
+    for (const auto& c : cases) {
+        engine::diagnostic_log log;
+        log.set_echo(false);
+        auto cfg = read(std::string("{\"ad_latency\": 3, \"") + c.key + "\": " + c.json + "}", log);
+        EXPECT_EQ(cfg.text(c.key), shipped_only.text(c.key)) << c.key << " = " << c.json;
+        EXPECT_DOUBLE_EQ(cfg.number("ad_latency", 0), 3.0) << c.json;
+        EXPECT_TRUE(logged_about(log, std::string("'") + c.key + "'")) << c.json;
+    }
+}
+
+TEST_F(deployment_config_test, http_and_https_addresses_of_any_case_are_kept) {
+    auto cfg = read(R"({"store_page_url": "HTTP://Host.example/page?x=1", "privacy_policy_url": "https://h.example"})");
+    EXPECT_EQ(cfg.url("store_page_url"), "HTTP://Host.example/page?x=1");
+    EXPECT_EQ(cfg.url("privacy_policy_url"), "https://h.example");
+}
+
+TEST_F(deployment_config_test, a_value_of_the_wrong_kind_in_the_override_gives_the_shipped_one_at_reading) {
+    auto cfg = read(R"({"ad_latency": "slow", "GameID": 5})");
+    EXPECT_DOUBLE_EQ(cfg.number("ad_latency", -1), 0.5);
+    EXPECT_EQ(cfg.text("GameID"), "shipped-app");
+    EXPECT_TRUE(logged_about("'ad_latency' has the wrong kind of value"));
+}
+
+TEST_F(deployment_config_test, odd_keys_are_dropped_without_naming_them) {
+    auto cfg = read("{\"bad key\\n\": \"x\", \"GameID\": \"ok\"}");
+    EXPECT_EQ(cfg.text("GameID"), "ok");
+    EXPECT_TRUE(logged_about("a key that is not a short name"));
+    for (auto& l : log_.lines()) EXPECT_EQ(l.find('\n'), std::string::npos);
+}
+
+TEST(deployment_config_path, override_lives_under_the_xdg_config_home_or_dot_config) {
+    const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old_xdg ? old_xdg : "";
+    setenv("XDG_CONFIG_HOME", "/srv/conf", 1);
+    EXPECT_EQ(engine::deployment_config::default_override_path(), "/srv/conf/heavyroute/deployment.json");
+    setenv("XDG_CONFIG_HOME", "relative/conf", 1);
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        EXPECT_EQ(engine::deployment_config::default_override_path(),
+                  std::filesystem::path(home) / ".config" / "heavyroute" / "deployment.json");
+    }
+    if (old_xdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
