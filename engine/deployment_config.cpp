@@ -124,7 +124,11 @@ const nlohmann::json* deployment_config::find(std::string_view key, json::value_
         if (log_) log_->write("deployment settings " + override_name_ + ": '" + std::string(key) +
                               "' has the wrong kind of value; the shipped one is used");
     }
-    if (auto it = shipped_.find(key); it != shipped_.end() && same(it->second)) return &it->second;
+    if (auto it = shipped_.find(key); it != shipped_.end()) {
+        if (same(it->second)) return &it->second;
+        if (log_) log_->write("deployment settings " + shipped_name_ + ": '" + std::string(key) +
+                              "' has the wrong kind of value; ignored");
+    }
     return nullptr;
 }
 
