@@ -1,4 +1,6 @@
 // heavyroute: the one executable. Plays the game, or runs scenario files headless.
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -6,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/client.h"
 #include "app/headless/paths.h"
 #include "app/headless/scenario.h"
 
@@ -15,6 +18,15 @@ void usage(std::ostream& out) {
     out << "usage: heavyroute [options]\n"
            "       heavyroute --scenario FILE...\n"
            "\n"
+           "  --fullscreen        play full screen (F11 or Alt+Enter switch while playing)\n"
+           "  --windowed          play in a window (the default)\n"
+           "  --size WxH          window size (default 1280x720)\n"
+           "  --no-sound          play silent, with captions for the spoken prompts\n"
+           "  --screenshot FILE   write the last frame as PNG: after --frames N, or with\n"
+           "                      --scenario at the end of each run (FILE, FILE-2, ...)\n"
+           "  --frames N          stop after N frames\n"
+           "  --bench-frames N    drive the first pick level for N frames and print the\n"
+           "                      median and 99th-percentile frame time\n"
            "  --scenario FILE...  run scenario files headless and print \"N passed, M failed\"\n"
            "  --data-dir DIR      keep the saved game and the log in DIR\n"
            "                      (default $XDG_DATA_HOME/heavyroute or ~/.local/share/heavyroute)\n"
@@ -27,7 +39,11 @@ void usage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto process_start = std::chrono::steady_clock::now();
     std::vector<std::string> scenarios;
+    desktop::client_options play;
+    play.process_start = process_start;
+    int bench_frames = 0;
     std::filesystem::path data_dir, assets_dir;
     bool verbose = false, scenario_mode = false;
     for (int i = 1; i < argc; ++i) {
@@ -51,6 +67,32 @@ int main(int argc, char** argv) {
             assets_dir = value("--assets");
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--fullscreen") {
+            play.fullscreen = true;
+        } else if (a == "--windowed") {
+            play.fullscreen = false;
+        } else if (a == "--size") {
+            const std::string v = value("--size");
+            int w = 0, h = 0;
+            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 90 || w > 16384 || h > 16384) {
+                std::cerr << "heavyroute: --size needs WxH, as in 1280x720\n";
+                return 2;
+            }
+            play.width = w;
+            play.height = h;
+        } else if (a == "--no-sound") {
+            play.sound = false;
+        } else if (a == "--screenshot") {
+            play.screenshot = value("--screenshot");
+        } else if (a == "--frames" || a == "--bench-frames") {
+            const std::string v = value(a.c_str());
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end || n <= 0 || n > 10000000) {
+                std::cerr << "heavyroute: " << a << " needs a positive number of frames\n";
+                return 2;
+            }
+            (a == "--frames" ? play.frames : bench_frames) = int(n);
         } else if (a == "--scenario") {
             scenario_mode = true;
         } else if (scenario_mode && !a.empty() && a[0] != '-') {
@@ -69,9 +111,15 @@ int main(int argc, char** argv) {
             std::cerr << "heavyroute: --scenario needs at least one file\n";
             return 2;
         }
+        if (!play.screenshot.empty()) {
+            play.assets_dir = assets_dir;
+            play.data_dir = data_dir;
+            return desktop::run_scenarios_with_pictures(scenarios, play, verbose);
+        }
         return headless::run_scenarios(scenarios, assets_dir, verbose);
     }
-    std::cout << "heavyroute " << HR_VERSION
-              << ": the desktop window is not built yet; run scenarios with --scenario FILE...\n";
-    return 0;
+    play.assets_dir = assets_dir;
+    play.data_dir = data_dir;
+    if (bench_frames > 0) return desktop::run_bench(play, bench_frames);
+    return desktop::run_client(play);
 }

@@ -1,0 +1,59 @@
+// The run's sounds through OpenAL Soft: every audio source with a clip gets an OpenAL
+// source that starts when the engine's play count moves (a play, or a restart), stops when
+// the engine says it is no longer playing, and follows its volume, pitch, loop flag and
+// clip. The listener gain is the run's listener volume. When no device opens (no sound
+// card, or --no-sound) the game runs silent and captions still follow the engine.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+class runtime;
+class audio_source;
+class audio_clip;
+}  // namespace engine
+
+namespace desktop {
+
+class audio_player {
+public:
+    audio_player();
+    ~audio_player();
+    audio_player(const audio_player&) = delete;
+    audio_player& operator=(const audio_player&) = delete;
+
+    // Opens the default device; false, with a message, leaves the player silent.
+    bool open(std::string& message);
+    bool is_open() const { return context_ != nullptr; }
+    // After every engine frame.
+    void update(engine::runtime& rt);
+    // Before a run ends: its sources go.
+    void forget_run();
+    // Captions of the spoken prompts that are playing now.
+    static std::vector<std::string> captions(engine::runtime& rt);
+    // Where a clip's file is under the assets dir ("sounds/x.wav" or "x.wav").
+    static std::filesystem::path clip_path(const std::filesystem::path& assets_dir, const engine::audio_clip& c);
+    int voices() const { return int(voices_.size()); }
+
+private:
+    struct voice {
+        unsigned source = 0;
+        std::uint64_t plays = 0;
+        const engine::audio_clip* clip = nullptr;
+    };
+    unsigned buffer_for(const std::filesystem::path& file);
+    void stop(voice& v);
+
+    void* device_ = nullptr;
+    void* context_ = nullptr;
+    std::map<const engine::audio_source*, voice> voices_;
+    std::map<std::string, unsigned> buffers_;
+    std::set<std::string> missing_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,136 @@
+// The desktop client: an SDL2 window with a GLES 3 context, the engine's frame driven at
+// real time, the 3D view, the on-screen UI and adverts, input, sound, screenshots and the
+// frame benchmark. The only part of the game that knows about SDL, OpenGL or ImGui.
+//
+// A run is started as every front end starts one: a runtime, every installer of the
+// composition root, then boot(). The window pauses the level (through the level's own
+// pause handler) when it loses focus.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/desktop/ad_overlay.h"
+#include "app/desktop/screenshot.h"
+#include "app/desktop/ui_layer.h"
+
+struct SDL_Window;
+struct ImFont;
+
+namespace engine {
+class runtime;
+class device;
+class diagnostic_log;
+}  // namespace engine
+
+namespace desktop {
+
+class renderer;
+class audio_player;
+class input_router;
+
+struct client_options {
+    std::filesystem::path assets_dir;
+    std::filesystem::path data_dir;
+    bool fullscreen = false;
+    int width = 1280, height = 720;  // window size in screen coordinates
+    bool sound = true;
+    bool vsync = true;
+    int frame_cap = 144;             // frames a second at most when vsync is off or unavailable
+    bool hidden = false;             // no window on the desktop (tests, scenario pictures)
+    std::filesystem::path screenshot;  // written at the end of a run of `frames` frames
+    int frames = 0;                  // stop after this many frames (0: until the player quits)
+    double fixed_dt = 0.0;           // > 0: each frame advances this much instead of real time
+    std::chrono::steady_clock::time_point process_start = std::chrono::steady_clock::now();
+};
+
+class client {
+public:
+    explicit client(client_options o);
+    ~client();
+    client(const client&) = delete;
+    client& operator=(const client&) = delete;
+
+    // Window, GL context, ImGui, renderer, input bindings and (when asked) sound. False,
+    // with a message, when there is no display or no GLES 3.
+    bool open(std::string& error);
+    // A run of the game from the start-up scene; false with a message if it does not boot.
+    bool start_run(std::string& error);
+    void end_run();
+    engine::runtime* run() const { return rt_.get(); }
+    engine::device* device() const { return dev_.get(); }
+
+    // One frame: events, input, the engine frame, sound, drawing, presenting. False once
+    // the player (or the game) quits.
+    bool step(double real_dt);
+    // The play loop at real time; returns the exit code.
+    int play();
+    // Frames of a scripted drive through the first pick level; prints the numbers.
+    int bench(int frames);
+
+    // Draws `rt` (a run this client did not start, such as a scenario's) into the capture
+    // target without presenting it.
+    void draw_run(engine::runtime& rt, double real_dt);
+    frame_pixels last_frame();
+    bool save_screenshot(const std::filesystem::path& file);
+
+    glm::ivec2 drawable_size() const;
+    glm::vec2 window_size() const;
+    ui_layer& ui() { return *ui_; }
+    input_router& input() { return *input_; }
+    audio_player& audio() { return *audio_; }
+    renderer& gfx() { return *renderer_; }
+    bool captions_on() const;
+    const std::string& bindings_message() const { return bindings_message_; }
+
+    // Tests: a pointer and an advert state instead of the mouse and the network.
+    void set_pointer(std::optional<pointer_input> p) { pointer_override_ = p; }
+    void set_ads(std::optional<ad_screen> s) { ads_override_ = s; }
+
+private:
+    void draw(engine::runtime& rt, double real_dt, bool present);
+    void draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_input& p, double real_dt);
+    void ensure_capture(glm::ivec2 size);
+    void toggle_fullscreen();
+    void load_fonts();
+
+    client_options opt_;
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    bool imgui_ready_ = false;
+    ImFont* font_ = nullptr;
+    std::unique_ptr<renderer> renderer_;
+    std::unique_ptr<ui_layer> ui_;
+    std::unique_ptr<input_router> input_;
+    std::unique_ptr<audio_player> audio_;
+    ad_overlay ads_;
+    std::unique_ptr<engine::diagnostic_log> log_;
+    std::unique_ptr<engine::device> dev_;
+    std::unique_ptr<engine::runtime> rt_;
+    unsigned capture_fbo_ = 0, capture_color_ = 0, capture_depth_ = 0;
+    glm::ivec2 capture_size_{0};
+    bool capture_ = false;  // draw into the capture target (then blit it to the window)
+    bool help_ = false;
+    std::optional<bool> captions_;  // the player's choice; unset: on while silent
+    bool quit_ = false;
+    bool first_frame_shown_ = false;
+    std::string bindings_message_;
+    std::optional<pointer_input> pointer_override_;
+    pointer_input pointer_;
+    std::optional<ad_screen> ads_override_;
+};
+
+// Entry points for main(): play, benchmark, or run scenario files headless while drawing
+// each run so that its last frame is written to `screenshot`.
+int run_client(const client_options& o);
+int run_bench(const client_options& o, int frames);
+int run_scenarios_with_pictures(const std::vector<std::string>& files, const client_options& o, bool verbose);
+
+}  // namespace desktop

@@ -1,0 +1,449 @@
+// GLES 3 drawing of the scene. Objects face +z with +y up and +x to the right, the way
+// the scenes are authored, so the view and projection are left-handed.
+#include "app/desktop/renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb_image.h>
+
+#include "app/desktop/mesh_builder.h"
+#include "app/desktop/texture_patterns.h"
+#include "engine/assets.h"
+#include "engine/camera.h"
+#include "engine/light.h"
+#include "engine/mesh_renderer.h"
+#include "engine/object.h"
+#include "engine/runtime.h"
+
+namespace desktop {
+namespace {
+
+const char* scene_vs = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+uniform mat3 u_normal_mat;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out float v_depth;
+void main() {
+    gl_Position = u_mvp * vec4(a_pos, 1.0);
+    v_normal = u_normal_mat * a_normal;
+    v_color = a_color;
+    v_uv = a_uv;
+    v_depth = gl_Position.w;
+}
+)";
+
+const char* scene_fs = R"(#version 300 es
+precision mediump float;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in float v_depth;
+uniform vec4 u_color;
+uniform float u_use_tex;
+uniform sampler2D u_tex;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 o_color;
+void main() {
+    vec3 painted = u_color.rgb;
+    if (u_use_tex > 0.5) painted *= texture(u_tex, v_uv).rgb;
+    vec3 base = mix(v_color.rgb, painted, v_color.a);
+    vec3 n = normalize(v_normal);
+    float diffuse = max(dot(n, -u_light_dir), 0.0);
+    // A little light from above even in the shade keeps the faces apart.
+    float sky = 0.75 + 0.25 * n.y;
+    vec3 c = base * (u_ambient * sky + u_light_color * diffuse);
+    float fog = clamp((v_depth - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1.0), 0.0, 1.0);
+    o_color = vec4(mix(c, u_fog_color, fog * 0.55), 1.0);
+}
+)";
+
+const char* sky_vs = R"(#version 300 es
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+const char* sky_fs = R"(#version 300 es
+precision mediump float;
+in vec2 v_ndc;
+uniform mat4 u_inv_vp;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec4 o_color;
+void main() {
+    vec4 a = u_inv_vp * vec4(v_ndc, -1.0, 1.0);
+    vec4 b = u_inv_vp * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float e = dir.y;
+    vec3 c = e >= 0.0 ? mix(u_horizon, u_top, pow(clamp(e * 1.6, 0.0, 1.0), 0.6))
+                      : mix(u_horizon, u_ground, clamp(-e * 6.0, 0.0, 1.0));
+    o_color = vec4(c, 1.0);
+}
+)";
+
+unsigned compile(unsigned kind, const char* src, std::string& error) {
+    const unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned link(const char* vs, const char* fs, std::string& error) {
+    const unsigned v = compile(GL_VERTEX_SHADER, vs, error);
+    const unsigned f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) return 0;
+    const unsigned p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+unsigned upload_rgba(int w, int h, const unsigned char* px, bool repeat) {
+    unsigned t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const int wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return t;
+}
+
+int quantise(float v) { return static_cast<int>(std::lround(v * 1000.0f)); }
+
+}  // namespace
+
+renderer::renderer() = default;
+
+renderer::~renderer() {
+    for (auto& [k, m] : meshes_) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vbo);
+        glDeleteBuffers(1, &m->ibo);
+    }
+    forget_run();
+    for (auto& [k, t] : images_) glDeleteTextures(1, &t);
+    for (auto& [k, t] : targets_) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+    if (scene_program_) glDeleteProgram(scene_program_);
+    if (sky_program_) glDeleteProgram(sky_program_);
+}
+
+bool renderer::init(std::string& error) {
+    scene_program_ = link(scene_vs, scene_fs, error);
+    if (!scene_program_) return false;
+    sky_program_ = link(sky_vs, sky_fs, error);
+    if (!sky_program_) return false;
+    auto loc = [&](const char* n) { return glGetUniformLocation(scene_program_, n); };
+    u_ = {loc("u_mvp"),       loc("u_model"),       loc("u_normal_mat"), loc("u_color"),
+          loc("u_use_tex"),   loc("u_tex"),         loc("u_light_dir"),  loc("u_light_color"),
+          loc("u_ambient"),   loc("u_fog_color"),   loc("u_fog_range")};
+    us_ = {glGetUniformLocation(sky_program_, "u_inv_vp"), glGetUniformLocation(sky_program_, "u_top"),
+           glGetUniformLocation(sky_program_, "u_horizon"), glGetUniformLocation(sky_program_, "u_ground")};
+    glGenVertexArrays(1, &sky_vao_);
+    return true;
+}
+
+void renderer::forget_run() {
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t);
+    textures_.clear();
+}
+
+const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3 size) {
+    auto key = std::make_tuple(shape, quantise(size.x), quantise(size.y), quantise(size.z));
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return *it->second;
+    const mesh_data data = build_shape(shape, size);
+    auto m = std::make_unique<gpu_mesh>();
+    glGenVertexArrays(1, &m->vao);
+    glBindVertexArray(m->vao);
+    glGenBuffers(1, &m->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(mesh_vertex)), data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m->ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = GLsizei(sizeof(mesh_vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(mesh_vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(mesh_vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(mesh_vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(mesh_vertex, uv)));
+    glBindVertexArray(0);
+    m->count = int(data.indices.size());
+    m->radius = data.radius();
+    return *meshes_.emplace(key, std::move(m)).first->second;
+}
+
+unsigned renderer::texture_for(const engine::texture* t, const std::string& assets_dir) {
+    if (!t) return 0;
+    auto it = textures_.find(t);
+    if (it != textures_.end()) return it->second;
+    unsigned id = 0;
+    if (!t->file.empty()) {
+        int w = 0, h = 0, n = 0;
+        const std::string path = (std::filesystem::path(assets_dir) / t->file).string();
+        if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
+            id = upload_rgba(w, h, px, true);
+            stbi_image_free(px);
+        }
+    }
+    if (!id) {
+        const rgba_image img = make_pattern(t->pattern, t->color_a, t->color_b);
+        id = upload_rgba(img.width, img.height, img.pixels.data(), true);
+    }
+    textures_[t] = id;
+    return id;
+}
+
+unsigned renderer::image_texture(const std::string& path) {
+    auto it = images_.find(path);
+    if (it != images_.end()) return it->second;
+    int w = 0, h = 0, n = 0;
+    unsigned id = 0;
+    if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
+        id = upload_rgba(w, h, px, false);
+        stbi_image_free(px);
+    }
+    images_[path] = id;
+    return id;
+}
+
+unsigned renderer::render_texture(const std::string& name) const {
+    auto it = targets_.find(name);
+    return it == targets_.end() ? 0 : it->second.color;
+}
+
+renderer::target& renderer::target_for(const std::string& name) {
+    target& t = targets_[name];
+    if (t.fbo) return t;
+    t.width = 512;
+    t.height = 256;
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return t;
+}
+
+void renderer::walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir) {
+    if (!o.active_self()) return;
+    const glm::mat4 m = parent * glm::translate(glm::mat4(1.0f), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
+                        glm::scale(glm::mat4(1.0f), o.local_scale());
+    for (auto& c : o.components()) {
+        auto* mr = dynamic_cast<const engine::mesh_renderer*>(c.get());
+        if (!mr || !mr->active_and_enabled()) continue;
+        glm::vec4 col(mr->color, 1.0f);
+        unsigned tex = 0;
+        if (mr->material) {
+            col *= mr->material->color;
+            tex = texture_for(mr->material->main_texture, assets_dir);
+        }
+        const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        drawables_.push_back({&mesh_for(mr->shape, mr->size), m, col, tex, s});
+    }
+    for (auto& child : o.children()) walk(*child, m, assets_dir);
+}
+
+void renderer::collect(engine::runtime& rt) {
+    drawables_.clear();
+    const std::string assets = rt.config().assets_dir.string();
+    for (auto* root : rt.roots()) walk(*root, glm::mat4(1.0f), assets);
+    std::sort(drawables_.begin(), drawables_.end(), [](const drawable& a, const drawable& b) {
+        return std::tie(a.mesh, a.texture) < std::tie(b.mesh, b.texture);
+    });
+}
+
+void renderer::draw(engine::runtime& rt, int width, int height) {
+    stats_ = {};
+    int screen_fbo = 0;  // the caller's target: the window, or a capture texture
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen_fbo);
+    collect(rt);
+    std::vector<const engine::camera*> cams;
+    for (auto* c : rt.find_all<engine::camera>())
+        if (c->active_and_enabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+
+    // Off-screen views first, so the screen's images show this frame's mirror.
+    for (auto* cam : cams) {
+        if (cam->target_texture.empty()) continue;
+        target& t = target_for(cam->target_texture);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(0, 0, t.width, t.height);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_view(rt, *cam, t.width, t.height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, unsigned(screen_fbo));
+    glViewport(0, 0, width, height);
+    const engine::sky_material* sky = rt.render().sky;
+    const glm::vec3 clear = sky ? sky->horizon : glm::vec3(0.12f, 0.13f, 0.16f);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bool first = true;
+    for (auto* cam : cams) {
+        if (!cam->target_texture.empty()) continue;
+        if (!first) glClear(GL_DEPTH_BUFFER_BIT);
+        draw_view(rt, *cam, width, height);
+        first = false;
+    }
+}
+
+void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height) {
+    ++stats_.cameras;
+    glViewport(0, 0, width, height);
+    const engine::object& eye = cam.owner();
+    const glm::vec3 eye_pos = eye.position();
+    const glm::quat eye_rot = eye.rotation();
+    const glm::mat4 view = glm::mat4_cast(glm::conjugate(eye_rot)) * glm::translate(glm::mat4(1.0f), -eye_pos);
+    const float aspect = float(width) / float(std::max(height, 1));
+    const float near = std::max(cam.near_clip, 0.01f);
+    const float far = std::max(cam.far_clip, near + 0.1f);
+    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.field_of_view, 5.0f, 170.0f)), aspect, near, far);
+    const glm::mat4 vp = proj * view;
+
+    const engine::sky_material* sky = rt.render().sky;
+    const glm::vec3 top = sky ? sky->top : glm::vec3(0.3f, 0.5f, 0.9f);
+    const glm::vec3 horizon = sky ? sky->horizon : glm::vec3(0.8f, 0.9f, 1.0f);
+    const glm::vec3 ground = sky ? sky->ground : glm::vec3(0.35f, 0.33f, 0.3f);
+
+    // The sky behind everything.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky_program_);
+    const glm::mat4 inv_vp = glm::inverse(proj * glm::mat4_cast(glm::conjugate(eye_rot)));
+    glUniformMatrix4fv(us_.inv_vp, 1, GL_FALSE, glm::value_ptr(inv_vp));
+    glUniform3fv(us_.top, 1, glm::value_ptr(top));
+    glUniform3fv(us_.horizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(us_.ground, 1, glm::value_ptr(ground));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the left-handed view mirrors the meshes' winding
+    glUseProgram(scene_program_);
+
+    glm::vec3 light_dir(0.3f, -1.0f, 0.4f), light_col(0.0f);
+    for (auto* l : rt.find_all<engine::light>())
+        if (l->active_and_enabled()) {
+            light_dir = l->owner().rotation() * glm::vec3(0, 0, 1);
+            light_col = l->color * l->intensity * 0.8f;
+            break;
+        }
+    light_dir = glm::normalize(light_dir);
+    const float ai = rt.render().ambient_intensity;
+    const glm::vec3 ambient = glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.3f, 0.0f, 1.2f);
+    glUniform3fv(u_.light_dir, 1, glm::value_ptr(light_dir));
+    glUniform3fv(u_.light_color, 1, glm::value_ptr(light_col));
+    glUniform3fv(u_.ambient, 1, glm::value_ptr(ambient));
+    glUniform3fv(u_.fog_color, 1, glm::value_ptr(horizon));
+    glUniform2f(u_.fog_range, far * 0.6f, far);
+    glUniform1i(u_.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Frustum side planes in view space, for culling by bounding sphere.
+    const float tan_y = std::tan(glm::radians(cam.field_of_view) * 0.5f), tan_x = tan_y * aspect;
+    const float ny = 1.0f / std::sqrt(1 + tan_y * tan_y), nx = 1.0f / std::sqrt(1 + tan_x * tan_x);
+
+    const gpu_mesh* bound = nullptr;
+    unsigned bound_tex = ~0u;
+    for (const drawable& d : drawables_) {
+        const glm::vec3 centre = glm::vec3(view * d.model[3]);
+        const float r = d.mesh->radius * d.scale;
+        if (centre.z - r > far || centre.z + r < near || std::fabs(centre.x) * nx - centre.z * tan_x * nx > r ||
+            std::fabs(centre.y) * ny - centre.z * tan_y * ny > r) {
+            ++stats_.culled;
+            continue;
+        }
+        if (d.mesh != bound) {
+            glBindVertexArray(d.mesh->vao);
+            bound = d.mesh;
+        }
+        if (d.texture != bound_tex) {
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            glUniform1f(u_.use_tex, d.texture ? 1.0f : 0.0f);
+            bound_tex = d.texture;
+        }
+        const glm::mat4 mvp = vp * d.model;
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(u_.normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4fv(u_.color, 1, glm::value_ptr(d.color));
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.draws;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+}
+
+}  // namespace desktop

@@ -1,0 +1,98 @@
+// The 3D view on OpenGL ES 3.0: the sky gradient of the scene's sky material, then every
+// active mesh renderer lit by one directional light and the scene's ambient intensity,
+// from every active camera in depth order. A camera's far clip distance is the far plane
+// of its projection, so whatever lies beyond it is not drawn at all.
+//
+// A camera with a target texture draws into an off-screen texture of that name instead of
+// the screen; an on-screen image shows it when its sprite has the same name (or names it
+// as its file), which is how the cab's mirror is seen.
+//
+// Meshes are built once per shape and size; textures once per texture asset of the run.
+// Needs a current GLES 3 context for its whole life.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class runtime;
+class texture;
+class camera;
+class object;
+}  // namespace engine
+
+namespace desktop {
+
+struct render_stats {
+    int cameras = 0;
+    int draws = 0;
+    int culled = 0;
+};
+
+class renderer {
+public:
+    renderer();
+    ~renderer();
+    renderer(const renderer&) = delete;
+    renderer& operator=(const renderer&) = delete;
+
+    // Compiles the shaders; false with a message when the context cannot run them.
+    bool init(std::string& error);
+    // Draws the scene into the default framebuffer of `width` x `height` pixels.
+    void draw(engine::runtime& rt, int width, int height);
+    // The colour texture a camera with this target texture name draws into; 0 if none
+    // has drawn yet.
+    unsigned render_texture(const std::string& name) const;
+    // A texture for a PNG under the assets directory (sprites), loaded once; 0 if missing.
+    unsigned image_texture(const std::string& path);
+    // Drops what belongs to a run (its texture assets); meshes stay cached.
+    void forget_run();
+    const render_stats& stats() const { return stats_; }
+
+private:
+    struct gpu_mesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int count = 0;
+        float radius = 0;
+    };
+    struct target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    struct drawable {
+        const gpu_mesh* mesh;
+        glm::mat4 model;
+        glm::vec4 color;
+        unsigned texture;
+        float scale;  // largest axis scale, for the bounding sphere
+    };
+
+    const gpu_mesh& mesh_for(const std::string& shape, glm::vec3 size);
+    unsigned texture_for(const engine::texture* t, const std::string& assets_dir);
+    void collect(engine::runtime& rt);
+    void walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir);
+    void draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height);
+    target& target_for(const std::string& name);
+
+    unsigned scene_program_ = 0, sky_program_ = 0, sky_vao_ = 0;
+    struct {
+        int mvp, model, normal_mat, color, use_tex, tex, light_dir, light_color, ambient, fog_color, fog_range;
+    } u_{};
+    struct {
+        int inv_vp, top, horizon, ground;
+    } us_{};
+    std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<gpu_mesh>> meshes_;
+    std::map<const engine::texture*, unsigned> textures_;
+    std::map<std::string, unsigned> images_;
+    std::map<std::string, target> targets_;
+    std::vector<drawable> drawables_;
+    render_stats stats_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,87 @@
+// The on-screen interface of the scenes, drawn with Dear ImGui's draw lists from the
+// engine's UI state: every active object with a ui_rect, an image, a text or a button,
+// parents under children, in tree order.
+//
+// Layout. The screen is measured in reference pixels of 1280x720 scaled by
+// min(width/1280, height/720), so a 19.5:9 phone-shaped window keeps the height and
+// gains room at the sides. A ui_rect's anchor is a point of the screen (0..1 from the
+// top-left); its offset (y down) moves the element's centre from there, and its size is
+// the element's width and height. A size of the full reference width (or height) spans
+// the whole window that way, so backdrops fill wide screens. An object without a ui_rect
+// takes its parent's rectangle; a root without one takes the screen.
+//
+// Drawing. An image fills its rectangle with its colour; a sprite with a PNG file is drawn
+// tinted by that colour, a sprite with a glyph draws the glyph in the sprite's colour on
+// it, and a sprite named like a camera's target texture shows that camera's view. A
+// button is drawn with its label and greyed when it cannot be pressed. A text is centred
+// in its rectangle at its font size times the scale.
+//
+// Pointer. A press on the topmost pressable button calls pointer_down(); the release calls
+// pointer_up(), and press() when it ends on the same button.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+struct ImDrawList;
+struct ImFont;
+
+namespace engine {
+class runtime;
+class button;
+class object;
+}  // namespace engine
+
+namespace desktop {
+
+class renderer;
+
+struct pointer_input {
+    glm::vec2 position{-1.0f};  // window coordinates
+    bool down = false;
+};
+
+struct screen_rect {
+    glm::vec2 min{0.0f}, max{0.0f};
+    bool contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+    glm::vec2 size() const { return max - min; }
+    glm::vec2 centre() const { return (min + max) * 0.5f; }
+};
+
+// Reference-pixel scale of a window.
+float ui_scale(glm::vec2 screen);
+// Where an element with this anchor, offset and size sits on the screen.
+screen_rect place(glm::vec2 screen, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size);
+
+class ui_layer {
+public:
+    struct element {
+        engine::object* obj;
+        screen_rect rect;
+    };
+
+    explicit ui_layer(renderer* r) : renderer_(r) {}
+
+    // Draws the run's UI into `dl` and handles the pointer; `pointer_blocked` keeps the
+    // scene's buttons from it (a full-screen advert is in front).
+    void draw(engine::runtime& rt, ImDrawList* dl, ImFont* font, glm::vec2 screen, const pointer_input& p,
+              bool pointer_blocked);
+    // Lets go of a held button (focus lost, a run ended).
+    void release(engine::runtime& rt);
+    // The elements of the last frame in drawing order (tests find buttons and texts here).
+    const std::vector<element>& layout() const { return layout_; }
+    const element* find(const std::string& name) const;
+
+private:
+    void walk(engine::object& o, const screen_rect& parent, glm::vec2 screen, float scale);
+    void draw_element(engine::runtime& rt, const element& e, ImDrawList* dl, ImFont* font, float scale, bool hovered);
+
+    renderer* renderer_;
+    std::vector<element> layout_;
+    engine::button* held_ = nullptr;
+    bool was_down_ = false;
+};
+
+}  // namespace desktop
