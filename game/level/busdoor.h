@@ -1,0 +1,35 @@
+// The door at the stop. The level controller holds the bus at the stop and makes the
+// door button usable; pressing it opens the door, lets the passengers board for a few
+// seconds and then lays the arrival volume around the standing bus, which completes the
+// level.
+#pragma once
+
+#include <vector>
+
+#include "engine/audio_source.h"
+#include "engine/component.h"
+#include "engine/sequence.h"
+#include "engine/type_registry.h"
+
+class busdoor : public engine::component {
+public:
+    engine::audio_source* door_sound = nullptr;
+    // The door prompt: it falls silent once the door opens.
+    engine::audio_source* prompt = nullptr;
+    // Shown while the passengers board: the people walking in.
+    engine::object* boarding = nullptr;
+    // The "arrive" volume, inactive until the passengers are in.
+    engine::object* arrive = nullptr;
+    engine::object* vehicle = nullptr;
+    // Hints that have done their work once the door opens (the arrow at the button).
+    std::vector<engine::object*> hide;
+    float boarding_time = 4.0f;
+
+    void opendoor();
+
+    static void describe(engine::type_builder<busdoor>& t);
+
+private:
+    engine::sequence loadboarding();
+    bool open_ = false;
+};
