@@ -138,16 +138,18 @@ struct rec_base {
 struct solo_rec : rec_base {
     solo_rec() : rec_base(rec_kind::solo) {}
     collider* c = nullptr;
+    object* o = nullptr;
     bool trigger = false;
     shape_holder shape;
     std::unique_ptr<btCollisionObject> obj;
-    std::uint64_t rev = 0;
     glm::vec3 scale{1.0f};
-    std::size_t index = 0;  // in the solo list
+    bool still = false;     // in the list of scenery that has never moved
+    std::size_t index = 0;  // in that list or the other
 };
 
 struct part {
     collider* c = nullptr;
+    bool own_object = false;    // on the body's object itself: never moves against it
     shape_holder shape;
     std::uint64_t rel_rev = 0;  // transform revision of the collider's object relative to the body's
 };
@@ -185,18 +187,36 @@ struct contact_fact {
     object* b_body;
 };
 
-template <class A, class B>
-struct ptr_pair_hash {
-    std::size_t operator()(const std::pair<A*, B*>& p) const {
-        auto h1 = reinterpret_cast<std::uintptr_t>(p.first), h2 = reinterpret_cast<std::uintptr_t>(p.second);
-        return static_cast<std::size_t>(h1 * 0x9E3779B97F4A7C15ull ^ (h2 + 0x7F4A7C15ull + (h1 << 6) + (h1 >> 2)));
+using collider_pair = std::pair<collider*, collider*>;
+using object_pair = std::pair<object*, object*>;  // receiver, other
+
+// A few dozen pairs at most change hands in a step: sorted vectors beat hashing here.
+template <class P>
+struct pair_less {
+    bool operator()(const P& a, const P& b) const {
+        std::less<const void*> lt;
+        if (a.first != b.first) return lt(a.first, b.first);
+        return lt(a.second, b.second);
     }
 };
 
-using collider_pair = std::pair<collider*, collider*>;
-using object_pair = std::pair<object*, object*>;  // receiver, other
-using collider_pair_set = std::unordered_set<collider_pair, ptr_pair_hash<collider, collider>>;
-using object_pair_set = std::unordered_set<object_pair, ptr_pair_hash<object, object>>;
+template <class P>
+class pair_set {
+public:
+    void assign_sorted(std::vector<P>& v) {
+        items_.swap(v);
+        std::sort(items_.begin(), items_.end(), pair_less<P>());
+    }
+    bool contains(const P& p) const { return std::binary_search(items_.begin(), items_.end(), p, pair_less<P>()); }
+    void clear() { items_.clear(); }
+
+private:
+    std::vector<P> items_;
+};
+
+collider_pair contact_key(collider* a, collider* b) {
+    return std::less<const void*>()(a, b) ? collider_pair{a, b} : collider_pair{b, a};
+}
 
 bool present(const collider* c) { return c->active_and_enabled() && !c->destroyed(); }
 
@@ -218,7 +238,20 @@ struct bullet_world::impl {
     std::unordered_set<rigid_body*> known_bodies;
 
     std::unordered_map<const collider*, std::unique_ptr<solo_rec>> solos;
-    std::vector<solo_rec*> solo_list;
+    // Colliders of their own are polled for moves, from dense lists so that a record is
+    // touched only on a move. Trigger volumes, and scenery once it has moved, are polled
+    // every step. Scenery that has never moved (nearly all of it) is polled a slice at a
+    // time, all of it every `still_rounds` steps: its first move reaches the world up to
+    // that many steps late, and every move after it at the next step.
+    struct solo_poll {
+        object* o;
+        std::uint64_t rev;
+        solo_rec* rec;
+    };
+    static constexpr std::size_t still_rounds = 8;
+    std::vector<solo_poll> moving_polls;
+    std::vector<solo_poll> still_polls;
+    std::size_t still_cursor = 0;
     std::size_t trigger_count = 0;
     std::unordered_map<const rigid_body*, std::unique_ptr<body_rec>> bodies;
     std::vector<body_rec*> body_list;
@@ -231,8 +264,10 @@ struct bullet_world::impl {
 
     std::vector<trigger_fact> trig_facts, new_trig_facts;
     std::vector<contact_fact> contact_facts, new_contact_facts;
-    collider_pair_set prev_trig_keys, prev_contact_keys, seen_keys;
-    object_pair_set old_pairs, new_pairs, emitted;
+    pair_set<collider_pair> prev_trig_keys, prev_contact_keys;
+    pair_set<object_pair> old_pairs, new_pairs;
+    std::vector<collider_pair> scratch_keys;
+    std::vector<object_pair> scratch_pairs, emitted;
 
     struct event {
         enum { left, entered, hit } what;
@@ -253,7 +288,8 @@ struct bullet_world::impl {
             if (b->action_in_world) world.removeAction(b->action_in_world);
             if (b->in_world) world.removeRigidBody(b->body.get());
         }
-        for (auto* s : solo_list) world.removeCollisionObject(s->obj.get());
+        for (auto& s : moving_polls) world.removeCollisionObject(s.rec->obj.get());
+        for (auto& s : still_polls) world.removeCollisionObject(s.rec->obj.get());
     }
 
     // ---- notices ---------------------------------------------------------------------
@@ -278,6 +314,12 @@ struct bullet_world::impl {
         auto k = std::remove_if(contact_facts.begin(), contact_facts.end(),
                                 [&](const contact_fact& f) { return f.a == c || f.b == c; });
         contact_facts.erase(k, contact_facts.end());
+        scratch_keys.clear();
+        for (auto& f : trig_facts) scratch_keys.push_back({f.trig, f.other});
+        prev_trig_keys.assign_sorted(scratch_keys);
+        scratch_keys.clear();
+        for (auto& f : contact_facts) scratch_keys.push_back(contact_key(f.a, f.b));
+        prev_contact_keys.assign_sorted(scratch_keys);
     }
 
     // ---- records ---------------------------------------------------------------------
@@ -352,6 +394,7 @@ struct bullet_world::impl {
         const std::uint64_t body_rev = bo.transform_revision();
         for (auto& p : b.parts) {
             const glm::vec3 scale = world_scale(p.c->owner());
+            p.own_object = &p.c->owner() == &bo;
             p.shape = make_shape(*p.c, scale, false);
             p.rel_rev = p.c->owner().transform_revision() - body_rev;
         }
@@ -391,6 +434,7 @@ struct bullet_world::impl {
     void add_solo(collider& c, bool trigger) {
         auto rec = std::make_unique<solo_rec>();
         rec->c = &c;
+        rec->o = &c.owner();
         rec->trigger = trigger;
         rec->scale = world_scale(c.owner());
         rec->shape = make_shape(c, rec->scale, !trigger);
@@ -406,7 +450,6 @@ struct bullet_world::impl {
         rec->obj->setCollisionShape(rec->shape.shape.get());
         rec->obj->setWorldTransform(collider_pose(c, rec->scale));
         rec->obj->setUserPointer(static_cast<rec_base*>(rec.get()));
-        rec->rev = c.owner().transform_revision();
         if (trigger) {
             world.addCollisionObject(rec->obj.get(), bullet_world::group_trigger, mask_trigger);
             ++trigger_count;
@@ -414,9 +457,17 @@ struct bullet_world::impl {
             world.addRigidBody(static_cast<btRigidBody*>(rec->obj.get()), bullet_world::group_static, mask_static);
         }
         world.updateSingleAabb(rec->obj.get());
-        rec->index = solo_list.size();
-        solo_list.push_back(rec.get());
+        rec->still = !trigger;
+        auto& list = rec->still ? still_polls : moving_polls;
+        rec->index = list.size();
+        list.push_back({&c.owner(), c.owner().transform_revision(), rec.get()});
         solos[&c] = std::move(rec);
+    }
+
+    static void remove_poll(std::vector<solo_poll>& list, std::size_t i) {
+        list[i] = list.back();
+        list[i].rec->index = i;
+        list.pop_back();
     }
 
     void drop_solo(const collider& c) {
@@ -425,9 +476,7 @@ struct bullet_world::impl {
         solo_rec& s = *it->second;
         world.removeCollisionObject(s.obj.get());
         if (s.trigger) --trigger_count;
-        solo_list[s.index] = solo_list.back();
-        solo_list[s.index]->index = s.index;
-        solo_list.pop_back();
+        remove_poll(s.still ? still_polls : moving_polls, s.index);
         solos.erase(it);
     }
 
@@ -557,6 +606,7 @@ struct bullet_world::impl {
                 bool moved = false;
                 for (std::size_t i = 0; i < b->parts.size(); ++i) {
                     part& p = b->parts[i];
+                    if (p.own_object) continue;
                     const std::uint64_t rel = p.c->owner().transform_revision() - rev;
                     if (rel == p.rel_rev) continue;
                     p.rel_rev = rel;
@@ -571,26 +621,48 @@ struct bullet_world::impl {
                 }
             }
         }
-        for (auto* s : solo_list) {
-            object& o = s->c->owner();
-            const std::uint64_t rev = o.transform_revision();
-            if (rev == s->rev) continue;
-            s->rev = rev;
-            const glm::vec3 scale = world_scale(o);
-            if (!same_scale(scale, s->scale)) {
-                // A new shape goes in through a fresh broadphase entry, so that no pair
-                // keeps an algorithm made for the old one.
-                world.removeCollisionObject(s->obj.get());
-                s->scale = scale;
-                s->shape = make_shape(*s->c, scale, !s->trigger);
-                s->obj->setCollisionShape(s->shape.shape.get());
-                s->obj->setWorldTransform(collider_pose(*s->c, scale));
-                if (s->trigger) world.addCollisionObject(s->obj.get(), bullet_world::group_trigger, mask_trigger);
-                else world.addRigidBody(static_cast<btRigidBody*>(s->obj.get()), bullet_world::group_static, mask_static);
-            }
-            s->obj->setWorldTransform(collider_pose(*s->c, scale));
-            world.updateSingleAabb(s->obj.get());
+        for (auto& poll : moving_polls) {
+            const std::uint64_t rev = poll.o->transform_revision();
+            if (rev == poll.rev) continue;
+            poll.rev = rev;
+            follow(*poll.rec);
         }
+        const std::size_t slice = (still_polls.size() + still_rounds - 1) / still_rounds;
+        for (std::size_t k = 0; k < slice && !still_polls.empty(); ++k) {
+            if (still_cursor >= still_polls.size()) still_cursor = 0;
+            solo_poll poll = still_polls[still_cursor];
+            const std::uint64_t rev = poll.o->transform_revision();
+            if (rev == poll.rev) {
+                ++still_cursor;
+                continue;
+            }
+            poll.rev = rev;
+            remove_poll(still_polls, still_cursor);
+            poll.rec->still = false;
+            poll.rec->index = moving_polls.size();
+            moving_polls.push_back(poll);
+            follow(*poll.rec);
+        }
+    }
+
+    // Puts a collider of its own where its object now is.
+    void follow(solo_rec& rec) {
+        solo_rec* s = &rec;
+        object& o = *s->o;
+        const glm::vec3 scale = world_scale(o);
+        if (!same_scale(scale, s->scale)) {
+            // A new shape goes in through a fresh broadphase entry, so that no pair
+            // keeps an algorithm made for the old one.
+            world.removeCollisionObject(s->obj.get());
+            s->scale = scale;
+            s->shape = make_shape(*s->c, scale, !s->trigger);
+            s->obj->setCollisionShape(s->shape.shape.get());
+            s->obj->setWorldTransform(collider_pose(*s->c, scale));
+            if (s->trigger) world.addCollisionObject(s->obj.get(), bullet_world::group_trigger, mask_trigger);
+            else world.addRigidBody(static_cast<btRigidBody*>(s->obj.get()), bullet_world::group_static, mask_static);
+        }
+        s->obj->setWorldTransform(collider_pose(*s->c, scale));
+        world.updateSingleAabb(s->obj.get());
     }
 
     void push_poses() {
@@ -624,7 +696,6 @@ struct bullet_world::impl {
     void read_manifolds() {
         new_trig_facts.clear();
         new_contact_facts.clear();
-        seen_keys.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -636,6 +707,9 @@ struct bullet_world::impl {
             const bool t0 = r0->kind == rec_kind::solo && static_cast<const solo_rec*>(r0)->trigger;
             const bool t1 = r1->kind == rec_kind::solo && static_cast<const solo_rec*>(r1)->trigger;
             if (t0 && t1) continue;
+            // Points of one manifold mostly name the same pair: remember it from the last
+            // point. Across manifolds a pair cannot repeat (one manifold per child pair).
+            const std::size_t trig_mark = new_trig_facts.size(), contact_mark = new_contact_facts.size();
             for (int k = 0; k < points; ++k) {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 collider* c0 = resolve(r0, pt.m_index0);
@@ -644,17 +718,15 @@ struct bullet_world::impl {
                 if (t0 || t1) {
                     collider* trig = t0 ? c0 : c1;
                     collider* other = t0 ? c1 : c0;
-                    const collider_pair key{trig, other};
-                    if (seen_keys.count(key)) continue;
-                    if (pt.getDistance() >= 0 && !prev_trig_keys.count(key)) continue;
-                    seen_keys.insert(key);
+                    auto dup = [&](const trigger_fact& f) { return f.trig == trig && f.other == other; };
+                    if (std::any_of(new_trig_facts.begin() + trig_mark, new_trig_facts.end(), dup)) continue;
+                    if (pt.getDistance() >= 0 && !prev_trig_keys.contains({trig, other})) continue;
                     new_trig_facts.push_back({trig, other, &trig->owner(), &other->owner(),
                                               body_object_of(t0 ? r1 : r0, other)});
                 } else {
-                    const collider_pair key = c0 < c1 ? collider_pair{c0, c1} : collider_pair{c1, c0};
-                    if (seen_keys.count(key)) continue;
-                    if (pt.getDistance() >= touch_distance && !prev_contact_keys.count(key)) continue;
-                    seen_keys.insert(key);
+                    auto dup = [&](const contact_fact& f) { return (f.a == c0 && f.b == c1) || (f.a == c1 && f.b == c0); };
+                    if (std::any_of(new_contact_facts.begin() + contact_mark, new_contact_facts.end(), dup)) continue;
+                    if (pt.getDistance() >= touch_distance && !prev_contact_keys.contains(contact_key(c0, c1))) continue;
                     new_contact_facts.push_back(
                         {c0, c1, &c0->owner(), &c1->owner(), body_object_of(r0, c0), body_object_of(r1, c1)});
                 }
@@ -676,41 +748,66 @@ struct bullet_world::impl {
         if (f.b_body) fn(object_pair{f.b_body, f.a_obj});
     }
 
+    static bool same_trigger_facts(const std::vector<trigger_fact>& a, const std::vector<trigger_fact>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const trigger_fact& x, const trigger_fact& y) {
+            return x.trig == y.trig && x.other == y.other && x.body_obj == y.body_obj;
+        });
+    }
+    static bool same_contact_facts(const std::vector<contact_fact>& a, const std::vector<contact_fact>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const contact_fact& x, const contact_fact& y) {
+            return x.a == y.a && x.b == y.b && x.a_body == y.a_body && x.b_body == y.b_body;
+        });
+    }
+
+    bool emit_once(const object_pair& p) {
+        if (std::find(emitted.begin(), emitted.end(), p) != emitted.end()) return false;
+        emitted.push_back(p);
+        return true;
+    }
+
     void collect_events() {
         events.clear();
-        // Overlaps: ends first, then beginnings.
-        old_pairs.clear();
-        new_pairs.clear();
-        emitted.clear();
-        for (auto& f : trig_facts) trigger_pairs(f, [&](const object_pair& p) { old_pairs.insert(p); });
-        for (auto& f : new_trig_facts) trigger_pairs(f, [&](const object_pair& p) { new_pairs.insert(p); });
-        for (auto& f : trig_facts) {
-            if (!present(f.trig) || !present(f.other)) continue;
-            trigger_pairs(f, [&](const object_pair& p) {
-                if (!new_pairs.count(p) && emitted.insert(p).second) events.push_back({event::left, p.first, p.second});
-            });
+        // Most steps nothing begins or ends.
+        if (!same_trigger_facts(trig_facts, new_trig_facts)) {
+            scratch_pairs.clear();
+            for (auto& f : trig_facts) trigger_pairs(f, [&](const object_pair& p) { scratch_pairs.push_back(p); });
+            old_pairs.assign_sorted(scratch_pairs);
+            scratch_pairs.clear();
+            for (auto& f : new_trig_facts) trigger_pairs(f, [&](const object_pair& p) { scratch_pairs.push_back(p); });
+            new_pairs.assign_sorted(scratch_pairs);
+            // Ends first, then beginnings.
+            emitted.clear();
+            for (auto& f : trig_facts) {
+                if (!present(f.trig) || !present(f.other)) continue;
+                trigger_pairs(f, [&](const object_pair& p) {
+                    if (!new_pairs.contains(p) && emit_once(p)) events.push_back({event::left, p.first, p.second});
+                });
+            }
+            emitted.clear();
+            for (auto& f : new_trig_facts)
+                trigger_pairs(f, [&](const object_pair& p) {
+                    if (!old_pairs.contains(p) && emit_once(p)) events.push_back({event::entered, p.first, p.second});
+                });
+            std::swap(trig_facts, new_trig_facts);
+            scratch_keys.clear();
+            for (auto& f : trig_facts) scratch_keys.push_back({f.trig, f.other});
+            prev_trig_keys.assign_sorted(scratch_keys);
         }
-        emitted.clear();
-        for (auto& f : new_trig_facts)
-            trigger_pairs(f, [&](const object_pair& p) {
-                if (!old_pairs.count(p) && emitted.insert(p).second)
-                    events.push_back({event::entered, p.first, p.second});
-            });
         // Contacts: beginnings only.
-        old_pairs.clear();
-        emitted.clear();
-        for (auto& f : contact_facts) contact_pairs(f, [&](const object_pair& p) { old_pairs.insert(p); });
-        for (auto& f : new_contact_facts)
-            contact_pairs(f, [&](const object_pair& p) {
-                if (!old_pairs.count(p) && emitted.insert(p).second) events.push_back({event::hit, p.first, p.second});
-            });
-
-        std::swap(trig_facts, new_trig_facts);
-        std::swap(contact_facts, new_contact_facts);
-        prev_trig_keys.clear();
-        for (auto& f : trig_facts) prev_trig_keys.insert({f.trig, f.other});
-        prev_contact_keys.clear();
-        for (auto& f : contact_facts) prev_contact_keys.insert(f.a < f.b ? collider_pair{f.a, f.b} : collider_pair{f.b, f.a});
+        if (!same_contact_facts(contact_facts, new_contact_facts)) {
+            scratch_pairs.clear();
+            for (auto& f : contact_facts) contact_pairs(f, [&](const object_pair& p) { scratch_pairs.push_back(p); });
+            old_pairs.assign_sorted(scratch_pairs);
+            emitted.clear();
+            for (auto& f : new_contact_facts)
+                contact_pairs(f, [&](const object_pair& p) {
+                    if (!old_pairs.contains(p) && emit_once(p)) events.push_back({event::hit, p.first, p.second});
+                });
+            std::swap(contact_facts, new_contact_facts);
+            scratch_keys.clear();
+            for (auto& f : contact_facts) scratch_keys.push_back(contact_key(f.a, f.b));
+            prev_contact_keys.assign_sorted(scratch_keys);
+        }
     }
 
     void deliver(runtime& rt) {
@@ -763,7 +860,9 @@ rigid_body* bullet_world::body_of(const collider& c) const {
 }
 
 std::size_t bullet_world::body_count() const { return p_->body_list.size(); }
-std::size_t bullet_world::static_count() const { return p_->solo_list.size() - p_->trigger_count; }
+std::size_t bullet_world::static_count() const {
+    return p_->moving_polls.size() + p_->still_polls.size() - p_->trigger_count;
+}
 std::size_t bullet_world::trigger_count() const { return p_->trigger_count; }
 
 void bullet_world::collider_changed(collider& c) {

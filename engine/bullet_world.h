@@ -16,6 +16,11 @@
 // other triggers. A collider that leaves the world (its object deactivated or destroyed,
 // the component disabled) ends its overlaps and contacts without a "left"; when it comes
 // back, overlaps it is already inside are entered at the next step.
+//
+// Poses: bodies, kinematic bodies and trigger volumes follow code that moves their
+// objects at the next step. Scenery (colliders without a body) is checked for moves a
+// slice at a time until it first moves, so that first move may reach the world up to
+// eight steps late; after it, scenery follows at the next step like the rest.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,17 @@
 
 namespace platform {
 
+glm::vec3 waypoint_follower::target_of(std::size_t i) {
+    engine::object& w = *waypoints[i];
+    const std::uint64_t rev = w.transform_revision();
+    if (i != cached_index_ || rev != cached_revision_) {
+        cached_index_ = i;
+        cached_revision_ = rev;
+        cached_position_ = w.position();
+    }
+    return cached_position_;
+}
+
 void waypoint_follower::physics_step() {
     if (!moving()) return;
     engine::object& o = owner();
@@ -16,7 +27,7 @@ void waypoint_follower::physics_step() {
     // Bounded: waypoints on top of each other must not spin this forever.
     for (std::size_t guard = 0; left > 0.0f && !finished_ && guard <= waypoints.size(); ++guard) {
         if (next_ >= waypoints.size()) next_ = 0;
-        const glm::vec3 target = waypoints[next_]->position();
+        const glm::vec3 target = target_of(next_);
         const glm::vec3 d = target - pos;
         const float dist = glm::length(d);
         if (dist > 1e-6f) heading = d / dist;

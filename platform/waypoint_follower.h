@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/component.h"
@@ -33,8 +34,14 @@ protected:
     void physics_step() override;
 
 private:
+    glm::vec3 target_of(std::size_t i);
+
     std::size_t next_ = 0;
     bool finished_ = false;
+    // The world position of the waypoint last read, until that waypoint moves.
+    std::size_t cached_index_ = static_cast<std::size_t>(-1);
+    std::uint64_t cached_revision_ = 0;
+    glm::vec3 cached_position_{0.0f};
 };
 
 }  // namespace platform

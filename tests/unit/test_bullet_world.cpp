@@ -261,4 +261,22 @@ TEST_F(bullet_world_test, colliders_follow_the_rigid_body_above_them) {
     EXPECT_EQ(wc.attached_body(), nullptr);
 }
 
+TEST_F(bullet_world_test, scenery_moved_by_code_is_followed) {
+    for (int i = 0; i < 40; ++i) add_box(make("post", {-100.0f - 3 * i, 1, 0}), {1, 2, 1});
+    auto& shelf = make("shelf", {0, 5, 0});
+    add_box(shelf, {4, 1, 4});
+    steps(2);
+    shelf.set_position({50, 5, 0});
+    steps(8);  // a first move may be noticed a few steps late
+    auto& crate = make("crate", {50, 7, 0});
+    auto& rb = add_body(crate, 5);
+    add_box(crate, {1, 1, 1});
+    seconds(2);
+    EXPECT_NEAR(crate.position().y, 6.0f, 0.05f);
+    // Moved once, it is followed at the next step: the crate loses its support at once.
+    shelf.set_position({80, 5, 0});
+    steps(3);
+    EXPECT_LT(rb.velocity().y, -0.3f);
+}
+
 }  // namespace
