@@ -5,6 +5,9 @@
 // with the same shapes, groups and settings, moving the cars and reading the overlaps by
 // hand. Prints the ratio of the two; the layer is meant to cost at most a quarter more.
 // The ratio that counts comes from both worlds stepped in turns in one run.
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,15 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <glm/glm.hpp>
 
 #include "engine/bullet_world.h"
 #include "engine/collider.h"
@@ -261,8 +260,9 @@ struct bare_world {
                            g_static, static_mask);
         for (auto& b : boxes()) {
             auto* s = shape<btBoxShape>(btVector3(0.5f * b.size.x, 0.5f * b.size.y, 0.5f * b.size.z));
-            world.addRigidBody(body(0, s, btTransform(btQuaternion::getIdentity(), btVector3(b.pos.x, b.pos.y, b.pos.z))),
-                               g_static, static_mask);
+            world.addRigidBody(
+                body(0, s, btTransform(btQuaternion::getIdentity(), btVector3(b.pos.x, b.pos.y, b.pos.z))), g_static,
+                static_mask);
         }
         for (auto& v : volumes()) {
             auto g = std::make_unique<btPairCachingGhostObject>();
@@ -300,7 +300,9 @@ struct bare_world {
         vehicle->setCoordinateSystem(0, 1, 2);
         for (float z : {3.0f, -3.0f})
             for (float x : {-1.05f, 1.05f})
-                vehicle->addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.45f, 0.55f, tuning, z > 0)
+                vehicle
+                    ->addWheel(btVector3(x, 0, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.45f, 0.55f, tuning,
+                               z > 0)
                     .m_rollInfluence = 0.05f;
         bus->setActivationState(DISABLE_DEACTIVATION);
         world.addAction(vehicle.get());
@@ -308,7 +310,8 @@ struct bare_world {
     }
     ~bare_world() {
         world.removeAction(vehicle.get());
-        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
+            world.removeCollisionObject(world.getCollisionObjectArray()[i]);
     }
 
     void step() {
@@ -337,7 +340,8 @@ struct bare_world {
         }
         vehicle->setSteeringValue(bus_steer * 0.35f, 0);
         vehicle->setSteeringValue(bus_steer * 0.35f, 1);
-        if (vh > 1e-3f) bus->applyCentralImpulse(btVector3(-v.x() / vh, 0, -v.z() / vh) * (0.012f * 12000 * 9.81f * dt));
+        if (vh > 1e-3f)
+            bus->applyCentralImpulse(btVector3(-v.x() / vh, 0, -v.z() / vh) * (0.012f * 12000 * 9.81f * dt));
         world.stepSimulation(dt, 1, dt);
         // What a game on bare Bullet needs too: the trigger overlaps of the step.
         int n = 0;
@@ -421,7 +425,8 @@ int main(int argc, char** argv) {
     if (e != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
         std::printf("engine / bare Bullet, medians of separate runs: %.3f\n", e->second / b->second);
     if (paired_ratio > 0)
-        std::printf("engine / bare Bullet, stepped in turns (median of blocks): %.3f (goal: at most 1.25)\n", paired_ratio);
+        std::printf("engine / bare Bullet, stepped in turns (median of blocks): %.3f (goal: at most 1.25)\n",
+                    paired_ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -8,17 +8,17 @@
 // which names the child collider.
 #include "engine/bullet_world.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/collider.h"
 #include "engine/object.h"
@@ -149,7 +149,7 @@ struct solo_rec : rec_base {
 
 struct part {
     collider* c = nullptr;
-    bool own_object = false;    // on the body's object itself: never moves against it
+    bool own_object = false;  // on the body's object itself: never moves against it
     shape_holder shape;
     std::uint64_t rel_rev = 0;  // transform revision of the collider's object relative to the body's
 };
@@ -356,7 +356,8 @@ struct bullet_world::impl {
         rigid_body& rb = *b.rb;
         b.kin = rb.kinematic;
         b.mass = rb.mass;
-        int flags = n.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        int flags =
+            n.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
         if (b.kin) {
             n.setMassProps(0, btVector3(0, 0, 0));
             n.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -368,8 +369,10 @@ struct bullet_world::impl {
         } else {
             const float m = std::max(rb.mass, 1e-3f);
             btVector3 inertia(0, 0, 0);
-            if (b.parts.empty()) inertia = btVector3(m, m, m) * 0.4f;
-            else n.getCollisionShape()->calculateLocalInertia(m, inertia);
+            if (b.parts.empty())
+                inertia = btVector3(m, m, m) * 0.4f;
+            else
+                n.getCollisionShape()->calculateLocalInertia(m, inertia);
             n.setMassProps(m, inertia);
             n.setCollisionFlags(flags);
             n.updateInertiaTensor();
@@ -559,8 +562,10 @@ struct bullet_world::impl {
             dirty_body_set.clear();
             for (rigid_body* rb : bodies_now) {
                 if (!rb) continue;
-                if (present_body(rb)) body_for(*rb);
-                else drop_body(*rb);
+                if (present_body(rb))
+                    body_for(*rb);
+                else
+                    drop_body(*rb);
                 mark_subtree(rb->owner());
             }
             auto colliders_now = std::move(dirty_colliders);
@@ -611,8 +616,8 @@ struct bullet_world::impl {
                     if (rel == p.rel_rev) continue;
                     p.rel_rev = rel;
                     b->compound->updateChildTransform(
-                        static_cast<int>(i),
-                        pose_of(o).inverse() * collider_pose(*p.c, world_scale(p.c->owner())), false);
+                        static_cast<int>(i), pose_of(o).inverse() * collider_pose(*p.c, world_scale(p.c->owner())),
+                        false);
                     moved = true;
                 }
                 if (moved) {
@@ -658,8 +663,10 @@ struct bullet_world::impl {
             s->shape = make_shape(*s->c, scale, !s->trigger);
             s->obj->setCollisionShape(s->shape.shape.get());
             s->obj->setWorldTransform(collider_pose(*s->c, scale));
-            if (s->trigger) world.addCollisionObject(s->obj.get(), bullet_world::group_trigger, mask_trigger);
-            else world.addRigidBody(static_cast<btRigidBody*>(s->obj.get()), bullet_world::group_static, mask_static);
+            if (s->trigger)
+                world.addCollisionObject(s->obj.get(), bullet_world::group_trigger, mask_trigger);
+            else
+                world.addRigidBody(static_cast<btRigidBody*>(s->obj.get()), bullet_world::group_static, mask_static);
         }
         s->obj->setWorldTransform(collider_pose(*s->c, scale));
         world.updateSingleAabb(s->obj.get());
@@ -721,12 +728,15 @@ struct bullet_world::impl {
                     auto dup = [&](const trigger_fact& f) { return f.trig == trig && f.other == other; };
                     if (std::any_of(new_trig_facts.begin() + trig_mark, new_trig_facts.end(), dup)) continue;
                     if (pt.getDistance() >= 0 && !prev_trig_keys.contains({trig, other})) continue;
-                    new_trig_facts.push_back({trig, other, &trig->owner(), &other->owner(),
-                                              body_object_of(t0 ? r1 : r0, other)});
+                    new_trig_facts.push_back(
+                        {trig, other, &trig->owner(), &other->owner(), body_object_of(t0 ? r1 : r0, other)});
                 } else {
-                    auto dup = [&](const contact_fact& f) { return (f.a == c0 && f.b == c1) || (f.a == c1 && f.b == c0); };
+                    auto dup = [&](const contact_fact& f) {
+                        return (f.a == c0 && f.b == c1) || (f.a == c1 && f.b == c0);
+                    };
                     if (std::any_of(new_contact_facts.begin() + contact_mark, new_contact_facts.end(), dup)) continue;
-                    if (pt.getDistance() >= touch_distance && !prev_contact_keys.contains(contact_key(c0, c1))) continue;
+                    if (pt.getDistance() >= touch_distance && !prev_contact_keys.contains(contact_key(c0, c1)))
+                        continue;
                     new_contact_facts.push_back(
                         {c0, c1, &c0->owner(), &c1->owner(), body_object_of(r0, c0), body_object_of(r1, c1)});
                 }
@@ -813,9 +823,15 @@ struct bullet_world::impl {
     void deliver(runtime& rt) {
         for (const auto& e : events) {
             switch (e.what) {
-            case event::left: rt.send_trigger_left(*e.receiver, *e.other); break;
-            case event::entered: rt.send_trigger_entered(*e.receiver, *e.other); break;
-            case event::hit: rt.send_collision(*e.receiver, *e.other); break;
+                case event::left:
+                    rt.send_trigger_left(*e.receiver, *e.other);
+                    break;
+                case event::entered:
+                    rt.send_trigger_entered(*e.receiver, *e.other);
+                    break;
+                case event::hit:
+                    rt.send_collision(*e.receiver, *e.other);
+                    break;
             }
         }
     }

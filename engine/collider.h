@@ -12,9 +12,8 @@
 //             the convex hull of its vertices (a plane becomes a thin slab).
 #pragma once
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/type_registry.h"

@@ -8,10 +8,14 @@ namespace platform {
 
 const std::vector<engine::object*>& control_mode_switch::controls_of(int scheme) const {
     switch (scheme) {
-    case tilt: return tilt_controls;
-    case steering_wheel: return wheel_controls;
-    case joystick: return joystick_controls;
-    default: return touch_controls;
+        case tilt:
+            return tilt_controls;
+        case steering_wheel:
+            return wheel_controls;
+        case joystick:
+            return joystick_controls;
+        default:
+            return touch_controls;
     }
 }
 

@@ -2,9 +2,8 @@
 // the markers whose flag is set and whose object is active (see minimap_view).
 #pragma once
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/type_registry.h"

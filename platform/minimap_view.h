@@ -2,11 +2,10 @@
 // above in world x/z. The desktop client draws it in a corner of the screen.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/minimap_marker.h"
 

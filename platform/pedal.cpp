@@ -5,8 +5,10 @@ namespace platform {
 
 void pedal::apply(float value) {
     if (!vehicle) return;
-    if (kind == "gas") vehicle->throttle = value;
-    else if (kind == "brake") vehicle->brake = value;
+    if (kind == "gas")
+        vehicle->throttle = value;
+    else if (kind == "brake")
+        vehicle->brake = value;
 }
 
 void pedal::press_down() {

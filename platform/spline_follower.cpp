@@ -2,7 +2,6 @@
 #include "platform/spline_follower.h"
 
 #include <algorithm>
-
 #include <glm/glm.hpp>
 
 #include "engine/runtime.h"
@@ -18,8 +17,10 @@ int spline_follower::segment_count() const {
 // Open paths repeat their end points as the outer controls.
 glm::vec3 spline_follower::control(int i) const {
     const int n = static_cast<int>(points.size());
-    if (loop) i = ((i % n) + n) % n;
-    else i = std::clamp(i, 0, n - 1);
+    if (loop)
+        i = ((i % n) + n) % n;
+    else
+        i = std::clamp(i, 0, n - 1);
     return points[static_cast<std::size_t>(i)]->position();
 }
 
@@ -62,8 +63,10 @@ void spline_follower::physics_step() {
         }
         left -= (1.0f - t_) * rate;
         t_ = 0.0f;
-        if (segment_ + 1 < segments) ++segment_;
-        else if (loop) segment_ = 0;
+        if (segment_ + 1 < segments)
+            ++segment_;
+        else if (loop)
+            segment_ = 0;
         else {
             t_ = 1.0f;
             finished_ = true;

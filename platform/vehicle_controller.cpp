@@ -2,11 +2,11 @@
 // resistance and the engine sound.
 #include "platform/vehicle_controller.h"
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#include <btBulletDynamicsCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/bullet_world.h"
@@ -30,7 +30,7 @@ constexpr float brake_deceleration = 7.0f;
 constexpr float hold_deceleration = 3.0f;
 constexpr float rolling_resistance = 0.012f;
 constexpr float engine_braking = 0.015f;
-constexpr float air_drag = 3.8f;  // N per (m/s)^2: half the air density times drag area
+constexpr float air_drag = 3.8f;    // N per (m/s)^2: half the air density times drag area
 constexpr float steer_rate = 1.2f;  // rad/s
 
 // Wheel rays that hit solid things only, never the chassis and never trigger volumes.
@@ -185,9 +185,12 @@ void vehicle_controller::drive(float dt) {
     const float thr = clamp01(throttle);
     const float brk = clamp01(brake);
 
-    if (!reverse_allowed) reverse_mode_ = false;
-    else if (!reverse_mode_ && brk > 0.0f && thr == 0.0f && std::fabs(v_fwd) < standstill) reverse_mode_ = true;
-    else if (reverse_mode_ && thr > 0.0f && v_fwd > -standstill) reverse_mode_ = false;
+    if (!reverse_allowed)
+        reverse_mode_ = false;
+    else if (!reverse_mode_ && brk > 0.0f && thr == 0.0f && std::fabs(v_fwd) < standstill)
+        reverse_mode_ = true;
+    else if (reverse_mode_ && thr > 0.0f && v_fwd > -standstill)
+        reverse_mode_ = false;
 
     float drive_in = reverse_mode_ ? -brk : thr;
     float brake_in = reverse_mode_ ? thr : brk;
@@ -218,13 +221,17 @@ void vehicle_controller::drive(float dt) {
     float force = 0.0f;
     if (engine_running && drive_in != 0.0f && brake_in <= 0.0f) {
         const float t = torque * (turbo ? turbo_factor : 1.0f);
-        if (drive_in > 0.0f) force = road_rpm < max_rpm ? drive_in * t * gear_force[gear_] : 0.0f;
-        else force = -v_fwd < reverse_top_speed ? drive_in * t * reverse_force : 0.0f;
+        if (drive_in > 0.0f)
+            force = road_rpm < max_rpm ? drive_in * t * gear_force[gear_] : 0.0f;
+        else
+            force = -v_fwd < reverse_top_speed ? drive_in * t * reverse_force : 0.0f;
     }
 
     const float mass = chassis.getInvMass() > 0 ? 1.0f / chassis.getInvMass() : 0.0f;
     const bool hold = drive_in == 0.0f && brake_in <= 0.0f && std::fabs(v_fwd) < 0.3f;
-    const float brake_total = brake_in > 0.0f ? brake_in * brake_deceleration * mass : hold ? hold_deceleration * mass : 0.0f;
+    const float brake_total = brake_in > 0.0f ? brake_in * brake_deceleration * mass
+                              : hold          ? hold_deceleration * mass
+                                              : 0.0f;
 
     const int n = v.getNumWheels();
     const int driven = n - 2;  // every axle behind the front one

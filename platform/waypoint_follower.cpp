@@ -38,9 +38,12 @@ void waypoint_follower::physics_step() {
         }
         pos = target;
         left -= dist;
-        if (next_ + 1 < waypoints.size()) ++next_;
-        else if (loop) next_ = 0;
-        else finished_ = true;
+        if (next_ + 1 < waypoints.size())
+            ++next_;
+        else if (loop)
+            next_ = 0;
+        else
+            finished_ = true;
     }
     o.set_position(pos);
     const glm::vec3 flat(heading.x, 0.0f, heading.z);

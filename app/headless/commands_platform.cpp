@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <glm/glm.hpp>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "app/headless/scenario.h"
 #include "engine/collider.h"
@@ -96,7 +95,8 @@ extent vehicle_extent(engine::object& player) {
             if (!col || col->is_trigger || !col->active_and_enabled()) continue;
             const glm::vec3 mid = glm::vec3(to_local * glm::vec4(col->world_center(), 1.0f));
             const glm::mat4 m = o.world_matrix();
-            const glm::vec3 scale(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
+            const glm::vec3 scale(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                  glm::length(glm::vec3(m[2])));
             const glm::vec3 half = 0.5f * glm::abs(col->size * scale);
             e.lo = glm::min(e.lo, mid - half);
             e.hi = glm::max(e.hi, mid + half);
@@ -176,11 +176,15 @@ std::vector<command_spec> platform_commands() {
         const std::string what = unquote(a[0]);
         const std::string value = unquote(a[1]);
         if (what == "speed") {
-            if (value == "free") car.pin_speed(std::nullopt);
-            else car.pin_speed(static_cast<float>(number_in(value, 0, 1000, "speed")));
+            if (value == "free")
+                car.pin_speed(std::nullopt);
+            else
+                car.pin_speed(static_cast<float>(number_in(value, 0, 1000, "speed")));
         } else if (what == "gear") {
-            if (value == "free") car.pin_gear(std::nullopt);
-            else car.pin_gear(whole_number(value, 0, platform::vehicle_controller::gear_count - 1, "gear"));
+            if (value == "free")
+                car.pin_gear(std::nullopt);
+            else
+                car.pin_gear(whole_number(value, 0, platform::vehicle_controller::gear_count - 1, "gear"));
         } else {
             throw scenario_error("set vehicle takes speed or gear, got '" + what + "'");
         }
@@ -193,16 +197,20 @@ std::vector<command_spec> platform_commands() {
     });
 
     // ---- the vehicle ----
-    add("expect vehicle", "engine|reverse|turbo on|off, torque X, gear N, pitch|volume MIN MAX, clips IDLE HIGH, speed >|< X",
-        2, 3, [](ctx_t& ctx, const args_t& a) {
+    add("expect vehicle",
+        "engine|reverse|turbo on|off, torque X, gear N, pitch|volume MIN MAX, clips IDLE HIGH, speed >|< X", 2, 3,
+        [](ctx_t& ctx, const args_t& a) {
             auto& car = vehicle(ctx);
             const std::string what = unquote(a[0]);
             auto want_args = [&](std::size_t n) {
-                if (a.size() != n + 1) throw scenario_error("expect vehicle " + what + " takes " + std::to_string(n) + " value(s)");
+                if (a.size() != n + 1)
+                    throw scenario_error("expect vehicle " + what + " takes " + std::to_string(n) + " value(s)");
             };
             if (what == "engine" || what == "reverse" || what == "turbo") {
                 want_args(1);
-                const bool got = what == "engine" ? car.engine_running : what == "reverse" ? car.reverse_allowed : car.turbo;
+                const bool got = what == "engine"    ? car.engine_running
+                                 : what == "reverse" ? car.reverse_allowed
+                                                     : car.turbo;
                 expect_flag("vehicle " + what, a[1], got);
             } else if (what == "torque") {
                 want_args(1);
@@ -255,7 +263,8 @@ std::vector<command_spec> platform_commands() {
         auto* p = t.find<platform::pedal>();
         if (!p) throw scenario_error(t.text + " has no pedal");
         const std::string want = unquote(a[1]);
-        if (want != "pressed" && want != "released") throw scenario_error("expected pressed or released, got '" + want + "'");
+        if (want != "pressed" && want != "released")
+            throw scenario_error("expected pressed or released, got '" + want + "'");
         const std::string got = p->pressing ? "pressed" : "released";
         if (got != want) ctx_t::fail_expect("pedal " + t.text + " " + want, got);
     });
@@ -273,22 +282,26 @@ std::vector<command_spec> platform_commands() {
         const std::string what = unquote(a[1]);
         if (what == "speed") {
             if (a.size() != 3) throw scenario_error("expect follower TARGET speed X");
-            expect_number("follower " + t.text + " speed", ctx_t::parse_number(unquote(a[2])), way ? way->speed : spl->speed);
+            expect_number("follower " + t.text + " speed", ctx_t::parse_number(unquote(a[2])),
+                          way ? way->speed : spl->speed);
             return;
         }
         if (a.size() != 2) throw scenario_error("expect follower TARGET waiting|moving|paused");
         if (what != "waiting" && what != "moving" && what != "paused")
             throw scenario_error("expected waiting, moving, paused or speed, got '" + what + "'");
         std::string got;
-        if (way) got = way->waiting ? "waiting" : way->moving() ? "moving" : "stopped";
-        else got = spl->paused() ? "paused" : spl->moving() ? "moving" : "stopped";
+        if (way)
+            got = way->waiting ? "waiting" : way->moving() ? "moving" : "stopped";
+        else
+            got = spl->paused() ? "paused" : spl->moving() ? "moving" : "stopped";
         if (got != what) ctx_t::fail_expect("follower " + t.text + " " + what, got);
     });
 
     // ---- haptics and the minimap ----
     add("expect haptics", "heavy|selection N", 2, 2, [](ctx_t& ctx, const args_t& a) {
         const std::string what = unquote(a[0]);
-        if (what != "heavy" && what != "selection") throw scenario_error("expected heavy or selection, got '" + what + "'");
+        if (what != "heavy" && what != "selection")
+            throw scenario_error("expected heavy or selection, got '" + what + "'");
         int got = 0;
         for (auto* h : ctx.rt().find_all<platform::haptics_player>())
             got += what == "heavy" ? h->heavy_impacts() : h->selections();

@@ -2,14 +2,13 @@
 // platform packages: objects are made in code and the run is advanced frame by frame.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/bullet_world.h"
 #include "engine/collider.h"
@@ -56,8 +55,10 @@ protected:
 
     engine::object& make(const std::string& name, glm::vec3 pos, engine::object* parent = nullptr) {
         auto& o = rt_->create_object(name, parent);
-        if (parent) o.set_local_position(pos);
-        else o.set_position(pos);
+        if (parent)
+            o.set_local_position(pos);
+        else
+            o.set_position(pos);
         return o;
     }
     engine::collider& add_box(engine::object& o, glm::vec3 size, bool trigger = false, glm::vec3 center = {}) {

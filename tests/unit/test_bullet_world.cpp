@@ -1,9 +1,8 @@
 // The Bullet world through the engine layer: which objects hear trigger and collision
 // events, how often, and how poses flow between objects and bodies.
-#include "engine/bullet_world.h"
-
 #include <algorithm>
 
+#include "engine/bullet_world.h"
 #include "physics_fixture.h"
 
 namespace {

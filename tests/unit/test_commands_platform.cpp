@@ -1,8 +1,8 @@
 // The platform scenario commands, run through the program on a small driving scene.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The control-mode switch shows one scheme's controls and lets only its input steer.
-#include "platform/control_mode_switch.h"
-
 #include "physics_fixture.h"
+#include "platform/control_mode_switch.h"
 
 namespace {
 

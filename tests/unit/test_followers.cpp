@@ -72,13 +72,12 @@ TEST_P(waypoint_routes, corners_are_met_and_the_end_is_kept_or_looped) {
     EXPECT_EQ(f.finished(), c.finished);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    squares, waypoint_routes,
-    ::testing::Values(route_case{"mid_first_side", false, 1.0f, {5, 0, 0}, false},
-                      route_case{"round_a_corner", false, 3.0f, {10, 0, 5}, false},
-                      route_case{"stops_at_the_end", false, 12.0f, {0, 0, 0}, true},
-                      route_case{"loops_on", true, 9.0f, {5, 0, 0}, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(squares, waypoint_routes,
+                         ::testing::Values(route_case{"mid_first_side", false, 1.0f, {5, 0, 0}, false},
+                                           route_case{"round_a_corner", false, 3.0f, {10, 0, 5}, false},
+                                           route_case{"stops_at_the_end", false, 12.0f, {0, 0, 0}, true},
+                                           route_case{"loops_on", true, 9.0f, {5, 0, 0}, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(followers, a_paused_game_holds_the_movers) {
     auto& o = make("mover", {0, 0, 0});

@@ -1,7 +1,6 @@
 // The dashboard gear position follows the vehicle: drive, neutral, reverse.
-#include "platform/gear_button.h"
-
 #include "physics_fixture.h"
+#include "platform/gear_button.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The minimap lists the markers that are set and live, and the player's vehicle.
-#include "platform/minimap_view.h"
-
 #include "physics_fixture.h"
+#include "platform/minimap_view.h"
 
 namespace {
 

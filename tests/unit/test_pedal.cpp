@@ -1,7 +1,6 @@
 // Pedals hold the vehicle's throttle or brake input while pressed and only then.
-#include "platform/pedal.h"
-
 #include "physics_fixture.h"
+#include "platform/pedal.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The heavy vehicle on the Bullet world: drive, gearbox, engine switch, reverse
 // permission, freezing, speed reading and the engine-sound mapping.
-#include "platform/vehicle_controller.h"
-
 #include <cmath>
 
 #include "physics_fixture.h"
+#include "platform/vehicle_controller.h"
 
 namespace {
 
