@@ -100,8 +100,8 @@ public:
     }
 
     void wheel(glm::vec3 centre, float radius, float width) {
-        cylinder(centre, radius, radius, width, 0, 10, tyre);
-        cylinder(centre, radius * 0.5f, radius * 0.5f, width * 1.04f, 0, 8, hub);
+        cylinder(centre, radius, radius, width * 0.94f, 0, 10, tyre);
+        cylinder(centre, radius * 0.5f, radius * 0.5f, width, 0, 8, hub);
     }
 
 private:

@@ -402,7 +402,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
         }
     light_dir = glm::normalize(light_dir);
     const float ai = rt.render().ambient_intensity;
-    const glm::vec3 ambient = glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.3f, 0.0f, 1.2f);
+    const glm::vec3 ambient = glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.36f, 0.0f, 1.2f);
     glUniform3fv(u_.light_dir, 1, glm::value_ptr(light_dir));
     glUniform3fv(u_.light_color, 1, glm::value_ptr(light_col));
     glUniform3fv(u_.ambient, 1, glm::value_ptr(ambient));

@@ -47,6 +47,8 @@ bool read_wav(const std::filesystem::path& file, wav_data& out, std::string& err
             out.channels = u16(&b[body + 2]);
             out.rate = int(u32(&b[body + 4]));
             bits = u16(&b[body + 14]);
+            // WAVE_FORMAT_EXTENSIBLE (OpenAL Soft's writer) names the real format in its sub-format.
+            if (format == 0xFFFE && n >= 26) format = u16(&b[body + 24]);
             have_fmt = true;
         } else if (!std::memcmp(&b[at], "data", 4)) {
             if (!have_fmt) break;

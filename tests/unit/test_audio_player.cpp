@@ -1,0 +1,171 @@
+// Sound through OpenAL Soft's wave-file writer: a horn press must be heard, and a
+// listener volume of 0 must silence it.
+#include "app/desktop/audio_player.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "app/desktop/wav_file.h"
+#include "engine/audio_source.h"
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/diagnostic_log.h"
+#include "engine/runtime.h"
+#include "engine/type_registry.h"
+
+namespace test_audio {
+
+// A cab horn as the scenes wire it: the button's pointer down plays, pointer up stops.
+class horn_probe : public engine::component {
+public:
+    engine::audio_source* horn = nullptr;
+    void down() { horn->play(); }
+    void up() { horn->stop(); }
+    static void describe(engine::type_builder<horn_probe>& t) {
+        t.field("horn", &horn_probe::horn);
+        t.method("down", &horn_probe::down);
+        t.method("up", &horn_probe::up);
+    }
+};
+HR_COMPONENT_AS(horn_probe, "test_horn")
+
+}  // namespace test_audio
+
+namespace {
+
+class audio_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hr-audio-test-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        capture_ = root_ / "out.wav";
+        // Each test runs in its own process (one per case under ctest), so the
+        // configuration OpenAL Soft reads once at start applies to this case alone.
+        std::ofstream(root_ / "alsoft.conf") << "[general]\ndrivers = wave\nsample-type = int16\nchannels = mono\ndither = false\n"
+                                                "frequency = 22050\n[wave]\nfile = " << capture_.string() << "\n";
+        setenv("ALSOFT_CONF", (root_ / "alsoft.conf").c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+
+        const auto assets = root_ / "assets";
+        std::filesystem::create_directories(assets / "scenes");
+        std::filesystem::create_directories(assets / "sounds");
+        desktop::wav_data tone;
+        tone.rate = 22050;
+        for (int i = 0; i < 22050 / 2; ++i) tone.samples.push_back(std::int16_t(12000 * std::sin(i * 2 * 3.14159 * 311 / 22050)));
+        desktop::write_wav(assets / "sounds" / "horn.wav", tone);
+        std::ofstream(assets / "scenes" / "build.json") << R"({"scenes": ["cab"]})";
+        std::ofstream(assets / "scenes" / "cab.json") << R"({
+          "assets": { "clips": { "horn": { "file": "sounds/horn.wav", "length": 0.5 } } },
+          "objects": [
+            { "name": "horn", "components": [ { "type": "audio_source", "clip": "horn", "loop": true } ] },
+            { "name": "cab", "components": [ { "type": "test_horn", "horn": "/horn" } ] },
+            { "name": "horn_bt", "components": [ { "type": "button",
+                "down": [ { "target": "/cab", "component": "test_horn", "method": "down" } ],
+                "up": [ { "target": "/cab", "component": "test_horn", "method": "up" } ] } ] }
+          ] })";
+        log_.set_echo(false);
+        engine::runtime_config cfg;
+        cfg.assets_dir = assets;
+        cfg.data_dir = root_ / "data";
+        cfg.headless = false;
+        rt_ = std::make_unique<engine::runtime>(cfg, dev_, log_);
+        ASSERT_TRUE(rt_->boot()) << rt_->last_error();
+    }
+    void TearDown() override {
+        rt_.reset();
+        std::filesystem::remove_all(root_);
+    }
+    engine::button& horn_button() { return *rt_->find_object("/horn_bt")->get_component<engine::button>(); }
+    // Runs frames for `seconds` of real time, as the client does, then closes the device
+    // so that the writer finishes the file.
+    desktop::wav_data play_for(desktop::audio_player& p, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            rt_->frame(1.0 / 60.0);
+            p.update(*rt_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return {};
+    }
+    desktop::wav_data captured() {
+        desktop::wav_data w;
+        std::string err;
+        EXPECT_TRUE(desktop::read_wav(capture_, w, err)) << err;
+        return w;
+    }
+
+    std::filesystem::path root_, capture_;
+    engine::diagnostic_log log_;
+    engine::device dev_{log_};
+    std::unique_ptr<engine::runtime> rt_;
+};
+
+TEST_F(audio_test, HornPressIsHeard) {
+    {
+        desktop::audio_player p;
+        std::string msg;
+        ASSERT_TRUE(p.open(msg)) << msg;
+        horn_button().pointer_down();
+        play_for(p, 0.5);
+        EXPECT_EQ(p.voices(), 1);
+        horn_button().pointer_up();
+        play_for(p, 0.1);
+        EXPECT_EQ(p.voices(), 0);
+    }
+    const desktop::wav_data w = captured();
+    EXPECT_GT(w.seconds(), 0.3);
+    EXPECT_GT(desktop::peak(w), 3000);
+}
+
+TEST_F(audio_test, ListenerVolumeZeroIsSilent) {
+    {
+        desktop::audio_player p;
+        std::string msg;
+        ASSERT_TRUE(p.open(msg)) << msg;
+        rt_->set_listener_volume(0.0f);
+        horn_button().pointer_down();
+        play_for(p, 0.5);
+        EXPECT_EQ(p.voices(), 1);  // playing, as far as the game knows
+    }
+    const desktop::wav_data w = captured();
+    EXPECT_GT(w.seconds(), 0.3);
+    EXPECT_EQ(desktop::peak(w), 0);
+}
+
+TEST_F(audio_test, ClipPathsAndCaptions) {
+    engine::audio_clip c("turn");
+    c.file = "sounds/turn_left.wav";
+    EXPECT_EQ(desktop::audio_player::clip_path("/a", c), std::filesystem::path("/a/sounds/turn_left.wav"));
+    c.file = "turn_left.wav";
+    EXPECT_EQ(desktop::audio_player::clip_path("/a", c), std::filesystem::path("/a/sounds/turn_left.wav"));
+
+    auto* horn = rt_->find_object("/horn")->get_component<engine::audio_source>();
+    horn->clip->caption = "Honk";
+    EXPECT_TRUE(desktop::audio_player::captions(*rt_).empty());
+    horn->play();
+    EXPECT_EQ(desktop::audio_player::captions(*rt_), std::vector<std::string>{"Honk"});
+    horn->stop();
+    EXPECT_TRUE(desktop::audio_player::captions(*rt_).empty());
+}
+
+TEST_F(audio_test, NoDeviceLeavesTheGameSilentButRunning) {
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    std::ofstream(root_ / "alsoft.conf") << "[general]\ndrivers = no-such-backend\n";
+    desktop::audio_player p;
+    std::string msg;
+    EXPECT_FALSE(p.open(msg));
+    EXPECT_NE(msg.find("silent"), std::string::npos);
+    horn_button().pointer_down();
+    rt_->frame(1.0 / 60.0);
+    p.update(*rt_);
+    EXPECT_EQ(p.voices(), 0);
+}
+
+}  // namespace

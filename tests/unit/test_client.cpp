@@ -1,0 +1,244 @@
+// The desktop client drawing a small test scene off screen (SDL's offscreen video driver,
+// Mesa's software GLES 3). Pictures are checked by their own numbers: where the sky,
+// the texts, the banners and the far town must or must not show.
+#include "app/desktop/client.h"
+
+#include <unistd.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/desktop/ad_overlay.h"
+#include "app/desktop/ui_layer.h"
+#include "engine/camera.h"
+#include "engine/object.h"
+#include "engine/runtime.h"
+#include "engine/text.h"
+#include "platform/ad_network.h"
+
+namespace {
+
+// Mesa and the dynamic loader keep a few small blocks (per-thread dlerror state, driver
+// tables) that they free only after the leak check has run; they are not the game's.
+// The fixture holds this from SetUp to TearDown.
+struct driver_allocations {
+    driver_allocations() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~driver_allocations() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+};
+
+struct rgb {
+    float r, g, b;
+};
+rgb colour(const desktop::frame_pixels& f, int x, int y) {
+    const std::uint32_t p = f.at(x, y);
+    return {float((p >> 16) & 255) / 255.0f, float((p >> 8) & 255) / 255.0f, float(p & 255) / 255.0f};
+}
+
+// Pixels of a screen rectangle that pass a test.
+int count_in(const desktop::frame_pixels& f, const desktop::screen_rect& r, const std::function<bool(rgb)>& pass) {
+    int n = 0;
+    for (int y = std::max(0, int(r.min.y)); y < std::min(f.height, int(r.max.y)); ++y)
+        for (int x = std::max(0, int(r.min.x)); x < std::min(f.width, int(r.max.x)); ++x) n += pass(colour(f, x, y)) ? 1 : 0;
+    return n;
+}
+
+class client_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        char tmpl[] = "/tmp/hr-client-test-XXXXXX";
+        data_ = mkdtemp(tmpl);
+        desktop::client_options o;
+        o.assets_dir = std::filesystem::path(HR_TEST_DATA) / "desktop_assets";
+        o.data_dir = data_;
+        o.width = 640;
+        o.height = 360;
+        o.sound = false;
+        o.hidden = true;
+        o.vsync = false;
+        o.frame_cap = 0;
+        c_ = std::make_unique<desktop::client>(o);
+        std::string err;
+        mesa_ = std::make_unique<driver_allocations>();
+        ASSERT_TRUE(c_->open(err)) << err;
+        ASSERT_TRUE(c_->start_run(err)) << err;
+        frames(2);
+    }
+    void TearDown() override {
+        c_.reset();
+        mesa_.reset();
+        std::filesystem::remove_all(data_);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(c_->step(1.0 / 60.0));
+    }
+    engine::runtime& rt() { return *c_->run(); }
+    engine::object& obj(const char* path) {
+        engine::object* o = rt().find_object(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    desktop::frame_pixels picture() { return c_->last_frame(); }
+
+    std::unique_ptr<driver_allocations> mesa_;
+    std::filesystem::path data_;
+    std::unique_ptr<desktop::client> c_;
+};
+
+TEST_F(client_test, SkyBandAtTheTopFollowsTheSkyMaterial) {
+    engine::sky_material* sky = rt().render().sky;
+    ASSERT_NE(sky, nullptr);
+    auto within = [](rgb c, glm::vec3 a, glm::vec3 b) {
+        const float tol = 0.03f;
+        return c.r >= std::min(a.r, b.r) - tol && c.r <= std::max(a.r, b.r) + tol && c.g >= std::min(a.g, b.g) - tol &&
+               c.g <= std::max(a.g, b.g) + tol && c.b >= std::min(a.b, b.b) - tol && c.b <= std::max(a.b, b.b) + tol;
+    };
+    const desktop::screen_rect band{{0, 0}, {640, 8}};
+    auto f = picture();
+    EXPECT_EQ(count_in(f, band, [&](rgb c) { return within(c, sky->horizon, sky->top); }), 640 * 8);
+    EXPECT_GT(colour(f, 320, 2).b, colour(f, 320, 2).r);
+
+    // An evening sky: the band turns with the material.
+    sky->top = {0.55f, 0.2f, 0.3f};
+    sky->horizon = {0.95f, 0.55f, 0.3f};
+    frames(1);
+    f = picture();
+    EXPECT_EQ(count_in(f, band, [&](rgb c) { return within(c, sky->horizon, sky->top); }), 640 * 8);
+    EXPECT_GT(colour(f, 320, 2).r, colour(f, 320, 2).b);
+}
+
+TEST_F(client_test, TextRegionShowsTheTextUntilItIsDisabled) {
+    const desktop::ui_layer::element* e = c_->ui().find("level_txt");
+    ASSERT_NE(e, nullptr);
+    auto white = [](rgb c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
+    EXPECT_GT(count_in(picture(), e->rect, white), 80);
+
+    obj("/Canvas/level_box/level_txt").get_component<engine::text>()->set_enabled(false);
+    frames(1);
+    EXPECT_EQ(count_in(picture(), e->rect, white), 0);
+}
+
+TEST_F(client_test, BannerRegionDrawnOnlyWhileTheNetworkShowsABanner) {
+    auto* net = rt().service<platform::ad_network>();
+    ASSERT_NE(net, nullptr);
+    const glm::vec2 screen = c_->window_size();
+    const desktop::screen_rect left = desktop::ad_overlay::banner_rect(screen, false);
+    const desktop::screen_rect right = desktop::ad_overlay::banner_rect(screen, true);
+    EXPECT_FLOAT_EQ(left.size().x, 160.0f);  // 320x50 at the UI scale of 0.5
+    EXPECT_FLOAT_EQ(left.size().y, 25.0f);
+    const int area = int(left.size().x * left.size().y);
+    // The banner's face is near-white; the sky behind it is a clear blue.
+    auto banner = [](rgb c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f && c.b - c.r < 0.1f; };
+    EXPECT_EQ(count_in(picture(), left, banner), 0);
+
+    auto view = net->create_banner("left-unit", 320, 50, platform::banner_corner::top_left);
+    view->load(net->build_request());
+    for (int i = 0; i < 120 && net->banner_state(platform::banner_corner::top_left) != platform::banner_view::state::shown; ++i) frames(1);
+    ASSERT_EQ(net->banner_state(platform::banner_corner::top_left), platform::banner_view::state::shown);
+    frames(1);
+    auto f = picture();
+    EXPECT_GT(count_in(f, left, banner), area / 2);
+    EXPECT_EQ(count_in(f, right, banner), 0);
+
+    view->hide();
+    frames(2);
+    EXPECT_EQ(count_in(picture(), left, banner), 0);
+}
+
+TEST_F(client_test, RewardedVideoCoversTheGameCountsDownAndEarns) {
+    auto* net = rt().service<platform::ad_network>();
+    ASSERT_NE(net, nullptr);
+    auto& video = net->rewarded();
+    int earned = 0, closed = 0;
+    video.on_reward_earned = [&] { ++earned; };
+    video.on_closed = [&] { ++closed; };
+    video.load(net->build_request(), "video-unit");
+    for (int i = 0; i < 120 && !video.is_loaded(); ++i) frames(1);
+    ASSERT_TRUE(video.is_loaded());
+    video.show();
+    frames(2);
+    ASSERT_EQ(net->video_state(), platform::rewarded_video::state::shown);
+    // No sky left anywhere along the top while it plays.
+    EXPECT_EQ(count_in(picture(), {{0, 0}, {640, 8}}, [](rgb c) { return c.b > 0.7f; }), 0);
+
+    frames(int(desktop::ad_overlay::video_seconds * 60) - 30);
+    EXPECT_EQ(earned, 0);
+    EXPECT_EQ(net->video_state(), platform::rewarded_video::state::shown);
+    frames(40);
+    EXPECT_EQ(earned, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_NE(net->video_state(), platform::rewarded_video::state::shown);
+    EXPECT_GT(count_in(picture(), {{0, 0}, {640, 8}}, [](rgb c) { return c.b > 0.7f; }), 640 * 4);
+}
+
+TEST_F(client_test, ClosingTheInterstitialWithItsControl) {
+    auto* net = rt().service<platform::ad_network>();
+    ASSERT_NE(net, nullptr);
+    auto ad = net->create_interstitial("inter-unit");
+    int closed = 0;
+    ad->on_closed = [&] { ++closed; };
+    ad->load(net->build_request());
+    for (int i = 0; i < 120 && !ad->is_loaded(); ++i) frames(1);
+    ad->show();
+    frames(2);
+    ASSERT_EQ(net->interstitial_state(), platform::interstitial_ad::state::shown);
+    const desktop::screen_rect x = desktop::ad_overlay::close_rect(c_->window_size());
+    // A press elsewhere does nothing; a press on the close control closes.
+    c_->set_pointer(desktop::pointer_input{{320, 200}, true});
+    frames(1);
+    c_->set_pointer(desktop::pointer_input{{320, 200}, false});
+    frames(2);
+    EXPECT_EQ(closed, 0);
+    c_->set_pointer(desktop::pointer_input{x.centre(), true});
+    frames(1);
+    c_->set_pointer(desktop::pointer_input{x.centre(), false});
+    frames(2);
+    EXPECT_EQ(closed, 1);
+    EXPECT_NE(net->interstitial_state(), platform::interstitial_ad::state::shown);
+}
+
+TEST_F(client_test, TownBeyondTheFarClipIsNotDrawn) {
+    obj("/Canvas/mirror").set_active(false);
+    obj("/Canvas/level_box").set_active(false);
+    // Where the far building stands, above the road's vanishing point.
+    const desktop::screen_rect spot{{285, 72}, {355, 122}};
+    auto red = [](rgb c) { return c.r > 0.5f && c.g < 0.25f && c.b < 0.25f; };
+    frames(1);
+    EXPECT_EQ(count_in(picture(), spot, red), 0);
+
+    obj("/Camera").get_component<engine::camera>()->far_clip = 450.0f;
+    frames(1);
+    EXPECT_GT(count_in(picture(), spot, red), 200);
+}
+
+TEST_F(client_test, MirrorCameraIsSeenThroughItsImage) {
+    const desktop::ui_layer::element* e = c_->ui().find("mirror");
+    ASSERT_NE(e, nullptr);
+    // The mirror looks back at the bus's yellow front, which the main view cannot see.
+    auto yellow = [](rgb c) { return c.r > 0.4f && c.g > 0.3f && c.b < 0.2f && c.r - c.b > 0.3f; };
+    EXPECT_GT(count_in(picture(), e->rect, yellow), 100);
+}
+
+TEST_F(client_test, ScreenshotIsAPngOfTheLastFrame) {
+    const auto file = data_ / "shot.png";
+    ASSERT_TRUE(c_->save_screenshot(file));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+}  // namespace

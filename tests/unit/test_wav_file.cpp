@@ -1,0 +1,96 @@
+// Sound files: what the game writes it reads back, and what it cannot play it names.
+#include "app/desktop/wav_file.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class wav_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hr-wav-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path raw(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return dir_ / name;
+    }
+    static std::string le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+    static std::string le16(std::uint16_t v) { return {char(v), char(v >> 8)}; }
+    static std::string header(int format, int channels, int bits, std::uint32_t data_len, const std::string& extra = "") {
+        const int rate = 8000;
+        std::string fmt = le16(std::uint16_t(format)) + le16(std::uint16_t(channels)) + le32(rate) +
+                          le32(std::uint32_t(rate * channels * bits / 8)) + le16(std::uint16_t(channels * bits / 8)) + le16(std::uint16_t(bits));
+        return "RIFF" + le32(36 + data_len) + "WAVE" + extra + "fmt " + le32(16) + fmt + "data" + le32(data_len);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(wav_test, WrittenSamplesReadBack) {
+    desktop::wav_data w;
+    w.channels = 2;
+    w.rate = 22050;
+    w.samples = {0, -32768, 32767, 12, -12, 1000};
+    ASSERT_TRUE(desktop::write_wav(dir_ / "a.wav", w));
+    desktop::wav_data r;
+    std::string err;
+    ASSERT_TRUE(desktop::read_wav(dir_ / "a.wav", r, err)) << err;
+    EXPECT_EQ(r.channels, 2);
+    EXPECT_EQ(r.rate, 22050);
+    EXPECT_EQ(r.samples, w.samples);
+    EXPECT_EQ(desktop::peak(r), 32768);
+}
+
+TEST_F(wav_test, EightBitChunksAfterOthersAndShortData) {
+    desktop::wav_data r;
+    std::string err;
+    // An unknown chunk before "fmt ", 8-bit samples centred on 128.
+    const std::string list = "LIST" + le32(3) + "abc" + std::string(1, '\0');
+    ASSERT_TRUE(desktop::read_wav(raw("u8.wav", header(1, 1, 8, 3, list) + std::string("\x80\xff\x00", 3)), r, err)) << err;
+    EXPECT_EQ(r.samples, (std::vector<std::int16_t>{0, 127 << 8, -128 * 256}));
+    // A capture cut short: the data chunk claims more than the file holds.
+    ASSERT_TRUE(desktop::read_wav(raw("short.wav", header(1, 1, 16, 1000) + le16(5) + le16(7)), r, err)) << err;
+    EXPECT_EQ(r.samples, (std::vector<std::int16_t>{5, 7}));
+}
+
+TEST_F(wav_test, ExtensibleFormatWithPcmInside) {
+    // 40-byte fmt chunk: the usual 16, an extension size, valid bits, channel mask and the
+    // sub-format GUID whose first two bytes give the format.
+    std::string fmt = le16(0xFFFE) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16) + le16(22) + le16(16) + le32(4) +
+                      le16(1) + std::string(14, '\x01');
+    const std::string bytes = "RIFF" + le32(4 + 8 + 40 + 8 + 4) + "WAVE" + "fmt " + le32(40) + fmt + "data" + le32(4) + le16(100) + le16(65436);
+    desktop::wav_data r;
+    std::string err;
+    ASSERT_TRUE(desktop::read_wav(raw("ext.wav", bytes), r, err)) << err;
+    EXPECT_EQ(r.samples, (std::vector<std::int16_t>{100, -100}));
+}
+
+TEST_F(wav_test, WhatCannotBePlayedIsNamed) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"float.wav", header(3, 1, 32, 4) + le32(0), "only 8- or 16-bit PCM"},
+        {"text.wav", "hello, not a sound", "not a WAVE file"},
+        {"nodata.wav", "RIFF" + le32(4) + "WAVE", "no PCM data"},
+    };
+    for (auto& c : cases) {
+        desktop::wav_data r;
+        std::string err;
+        EXPECT_FALSE(desktop::read_wav(raw(c.name, c.bytes), r, err)) << c.name;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find(c.name), std::string::npos) << err;
+    }
+    desktop::wav_data r;
+    std::string err;
+    EXPECT_FALSE(desktop::read_wav(dir_ / "missing.wav", r, err));
+    EXPECT_NE(err.find("cannot be opened"), std::string::npos);
+}
+
+}  // namespace
