@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/headless/scenario.h"
@@ -51,9 +50,9 @@ std::vector<command_spec> transform_commands() {
              const glm::quat got = o.rotation();
              const float off = glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(want, got)))));
              if (off > 0.5f)
-                 ctx_t::fail_expect(unquote(a[0]) + " turned " + show_vec(euler),
-                                    show_vec(glm::degrees(glm::eulerAngles(got))) + " (" + std::to_string(off) +
-                                        " degrees off)");
+                 ctx_t::fail_expect(
+                     unquote(a[0]) + " turned " + show_vec(euler),
+                     show_vec(glm::degrees(glm::eulerAngles(got))) + " (" + std::to_string(off) + " degrees off)");
          }},
     };
 }

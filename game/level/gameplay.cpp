@@ -3,6 +3,8 @@
 // and the end of a level with its panels and navigation.
 #include "game/level/gameplay.h"
 
+#include <string>
+
 #include "engine/device.h"
 #include "engine/object.h"
 #include "engine/rigid_body.h"

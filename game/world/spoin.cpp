@@ -1,6 +1,9 @@
 // Level placement and lighting.
 #include "game/world/spoin.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "game/flow/mainmanu.h"

@@ -84,7 +84,7 @@ engine::sequence toool::load_toolup() {
 
 void toool::rewrd() {
     if (rt().dev().internet_reachability() != 0) {
-        AdsService::instance->showVideoAd();
+        if (AdsService::instance) AdsService::instance->showVideoAd();
         return;
     }
     ad_txt->set_active(true);

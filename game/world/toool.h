@@ -3,6 +3,8 @@
 // the barrier of the level and let the vehicle go.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/component.h"

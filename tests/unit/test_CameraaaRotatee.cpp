@@ -1,11 +1,10 @@
 // The orbiting camera: round the place the target stood when the camera came up, at
 // 12 degrees a second of game time, always looking at that place.
-#include "game/world/CameraaaRotatee.h"
-
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine_fixture.h"
 #include "engine/object.h"
+#include "engine_fixture.h"
+#include "game/world/CameraaaRotatee.h"
 
 namespace {
 

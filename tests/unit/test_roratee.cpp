@@ -1,10 +1,9 @@
 // The rotator: a fixed turn per drawn frame about the first chosen own axis.
-#include "game/world/roratee.h"
-
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine_fixture.h"
 #include "engine/object.h"
+#include "engine_fixture.h"
+#include "game/world/roratee.h"
 
 namespace {
 
@@ -49,7 +48,8 @@ TEST_F(roratee_test, turns_about_the_first_chosen_axis_only) {
 // The turn is per frame: it goes on while the game is paused and does not depend on how
 // long a frame took.
 TEST_F(roratee_test, turns_per_frame_whatever_the_time) {
-    scene("s", R"({"objects": [{"name": "fan", "components": [{"type": "roratee", "rotateY": true, "rotateSpeed": 3}]}]})");
+    scene("s",
+          R"({"objects": [{"name": "fan", "components": [{"type": "roratee", "rotateY": true, "rotateSpeed": 3}]}]})");
     boot();
     frames(5);
     EXPECT_LT(off("/fan", {0, 15, 0}), 0.01f);
@@ -67,7 +67,8 @@ TEST_F(roratee_test, turns_about_its_own_axis_not_the_world_one) {
     boot();
     frames(10);
     // Lying on its side, its own y is the world's -x: the turn is about that.
-    const glm::quat want = glm::quat(glm::radians(glm::vec3(0, 0, 90))) * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    const glm::quat want =
+        glm::quat(glm::radians(glm::vec3(0, 0, 90))) * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
     EXPECT_NEAR(std::fabs(glm::dot(want, rt_->find_object("/sign")->rotation())), 1.0f, 1e-5f);
 }
 
