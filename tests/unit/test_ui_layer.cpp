@@ -1,0 +1,144 @@
+// Layout of the scene UI on 16:9 and phone-shaped windows, and what a pointer does to
+// buttons. Drawn into ImGui draw lists without a GPU.
+#include "app/desktop/ui_layer.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "engine/button.h"
+#include "engine_fixture.h"
+
+namespace {
+
+TEST(ui_layout, AnchorsOffsetsAndSizesScaleWithTheWindow) {
+    const struct {
+        glm::vec2 screen;
+        glm::vec3 anchor, offset, size;
+        glm::vec2 centre, extent;
+    } cases[] = {
+        {{1280, 720}, {0.5f, 0.5f, 0}, {0, 0, 0}, {100, 40, 0}, {640, 360}, {100, 40}},
+        {{640, 360}, {0.5f, 0.5f, 0}, {0, 0, 0}, {100, 40, 0}, {320, 180}, {50, 20}},
+        // Top-right corner element, 70 reference pixels in from each edge.
+        {{1280, 720}, {1, 0, 0}, {-70, 70, 0}, {100, 100, 0}, {1210, 70}, {100, 100}},
+        // 19.5:9 (2340x1080): the height sets the scale, the anchor follows the wider edge.
+        {{2340, 1080}, {1, 0, 0}, {-70, 70, 0}, {100, 100, 0}, {2235, 105}, {150, 150}},
+        {{2340, 1080}, {0.5f, 1, 0}, {0, -60, 0}, {400, 40, 0}, {1170, 990}, {600, 60}},
+        // A backdrop of the whole reference screen fills the wide window.
+        {{2340, 1080}, {0.5f, 0.5f, 0}, {0, 0, 0}, {1280, 720, 0}, {1170, 540}, {2340, 1080}},
+        // A tall window: the width sets the scale.
+        {{720, 1280}, {0.5f, 0, 0}, {0, 50, 0}, {200, 50, 0}, {360, 28.125f}, {112.5f, 28.125f}},
+    };
+    for (auto& c : cases) {
+        const desktop::screen_rect r = desktop::place(c.screen, c.anchor, c.offset, c.size);
+        SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
+        EXPECT_NEAR(r.centre().x, c.centre.x, 1e-3f);
+        EXPECT_NEAR(r.centre().y, c.centre.y, 1e-3f);
+        EXPECT_NEAR(r.size().x, c.extent.x, 1e-3f);
+        EXPECT_NEAR(r.size().y, c.extent.y, 1e-3f);
+    }
+}
+
+// Two overlapping buttons (the later one on top), a greyed one, and one inside a hidden
+// panel; each reports its click, pointer down and up to probes.
+class ui_pointer_test : public test::engine_test {
+protected:
+    void SetUp() override {
+        engine_test::SetUp();
+        auto button = [](const std::string& name, const std::string& rect, const std::string& extra = "") {
+            auto bind = [&](const char* ev) {
+                return std::string("\"") + ev + "\": [{\"target\": \"/" + name + "_" + ev + "\", \"component\": \"probe\", \"method\": \"poke\"}]";
+            };
+            return "{\"name\": \"" + name + "\", " + extra + "\"components\": [{\"type\": \"ui_rect\", " + rect +
+                   "}, {\"type\": \"button\", " + bind("click") + ", " + bind("down") + ", " + bind("up") + "}]}";
+        };
+        std::string objects;
+        for (const char* n : {"back", "front", "grey", "hidden"})
+            for (const char* ev : {"click", "down", "up"})
+                objects += test::probe_object(std::string(n) + "_" + ev) + ",\n";
+        scene("menu", "{\"objects\": [" + objects + button("back", "\"anchor\": [0.5, 0.5, 0], \"size\": [400, 200, 0]") + ",\n" +
+                          button("front", "\"anchor\": [0.5, 0.5, 0], \"size\": [100, 50, 0]") + ",\n" +
+                          button("grey", "\"anchor\": [0.1, 0.1, 0], \"size\": [100, 50, 0]") + ",\n" +
+                          "{\"name\": \"panel\", \"active\": false, \"children\": [" +
+                          button("hidden", "\"anchor\": [0.9, 0.9, 0], \"size\": [100, 50, 0]") + "]}]}");
+        boot();
+        rt_->find_object("/grey")->get_component<engine::button>()->interactable = false;
+        frames(1);
+        take();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1280, 720);
+        font_ = io.Fonts->AddFontDefault();
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+    }
+    void TearDown() override {
+        ImGui::DestroyContext();
+        engine_test::TearDown();
+    }
+    // One UI frame with the pointer at `at`, held or not.
+    void pointer(glm::vec2 at, bool down, bool blocked = false) {
+        ImGui::NewFrame();
+        ui_.draw(*rt_, ImGui::GetBackgroundDrawList(), font_, {1280, 720}, {at, down}, blocked);
+        ImGui::EndFrame();
+    }
+    void tap(glm::vec2 at, glm::vec2 release_at, bool blocked = false) {
+        pointer(at, false, blocked);
+        pointer(at, true, blocked);
+        pointer(release_at, true, blocked);
+        pointer(release_at, false, blocked);
+    }
+
+    desktop::ui_layer ui_{nullptr};
+    ImFont* font_ = nullptr;
+};
+
+TEST_F(ui_pointer_test, TapsReachTheTopmostPressableButton) {
+    const struct {
+        const char* what;
+        glm::vec2 at, release_at;
+        bool blocked;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"tap on the front button", {640, 360}, {640, 360}, false, {"front_down.poke", "front_up.poke", "front_click.poke"}},
+        {"tap on the back button only", {500, 300}, {500, 300}, false, {"back_down.poke", "back_up.poke", "back_click.poke"}},
+        {"slide off before letting go", {640, 360}, {900, 600}, false, {"front_down.poke", "front_up.poke"}},
+        {"slide onto another button", {500, 300}, {640, 360}, false, {"back_down.poke", "back_up.poke"}},
+        {"greyed button", {128, 72}, {128, 72}, false, {}},
+        {"button of a hidden panel", {1152, 648}, {1152, 648}, false, {}},
+        {"advert in front", {640, 360}, {640, 360}, true, {}},
+        {"empty screen", {50, 700}, {50, 700}, false, {}},
+    };
+    for (auto& c : cases) {
+        tap(c.at, c.release_at, c.blocked);
+        EXPECT_EQ(take(), c.calls) << c.what;
+    }
+}
+
+TEST_F(ui_pointer_test, HeldButtonLetsGoWhenReleasedOrHidden) {
+    pointer({640, 360}, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"front_down.poke"});
+    ui_.release(*rt_);
+    EXPECT_EQ(take(), std::vector<std::string>{"front_up.poke"});
+    pointer({640, 360}, false);
+    EXPECT_TRUE(take().empty()) << "a released button gets no second up";
+
+    // Greyed while held: the release still lets go, but is no click.
+    pointer({640, 360}, true);
+    take();
+    rt_->find_object("/front")->get_component<engine::button>()->interactable = false;
+    pointer({640, 360}, false);
+    EXPECT_EQ(take(), std::vector<std::string>{"front_up.poke"});
+}
+
+TEST_F(ui_pointer_test, LayoutListsShownElementsInDrawingOrder) {
+    pointer({0, 0}, false);
+    std::vector<std::string> names;
+    for (auto& e : ui_.layout()) names.push_back(e.obj->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"back", "front", "grey"}));
+    ASSERT_NE(ui_.find("front"), nullptr);
+    EXPECT_EQ(ui_.find("hidden"), nullptr);
+}
+
+}  // namespace
