@@ -185,12 +185,11 @@ void vehicle_controller::drive(float dt) {
     const float thr = clamp01(throttle);
     const float brk = clamp01(brake);
 
-    if (!reverse_allowed)
-        reverse_mode_ = false;
-    else if (!reverse_mode_ && brk > 0.0f && thr == 0.0f && std::fabs(v_fwd) < standstill)
-        reverse_mode_ = true;
-    else if (reverse_mode_ && thr > 0.0f && v_fwd > -standstill)
-        reverse_mode_ = false;
+    // Into reverse from a standstill with the brake held; out of it with throttle once
+    // no longer rolling backward, or when the permission goes.
+    const bool start_reverse = !reverse_mode_ && brk > 0.0f && thr == 0.0f && std::fabs(v_fwd) < standstill;
+    const bool end_reverse = reverse_mode_ && thr > 0.0f && v_fwd > -standstill;
+    reverse_mode_ = reverse_allowed && (start_reverse || (reverse_mode_ && !end_reverse));
 
     float drive_in = reverse_mode_ ? -brk : thr;
     float brake_in = reverse_mode_ ? thr : brk;

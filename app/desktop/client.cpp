@@ -329,8 +329,12 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
         ensure_capture(px);
         glBindFramebuffer(GL_FRAMEBUFFER, capture_fbo_);
     }
+    const auto t0 = std::chrono::steady_clock::now();
     renderer_->draw(rt, px.x, px.y);
     if (capture_) glBindFramebuffer(GL_FRAMEBUFFER, capture_fbo_);
+    if (timing_.finish) glFinish();
+    const auto t1 = std::chrono::steady_clock::now();
+    timing_.scene += std::chrono::duration<double>(t1 - t0).count();
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -354,7 +358,12 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
         glBlitFramebuffer(0, 0, px.x, px.y, 0, 0, px.x, px.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    if (timing_.finish) glFinish();
+    const auto t2 = std::chrono::steady_clock::now();
+    timing_.ui += std::chrono::duration<double>(t2 - t1).count();
     if (present) SDL_GL_SwapWindow(window_);
+    if (timing_.finish) glFinish();
+    timing_.swap += std::chrono::duration<double>(std::chrono::steady_clock::now() - t2).count();
     if (!first_frame_shown_) {
         first_frame_shown_ = true;
         if (std::getenv("HEAVYROUTE_STARTUP_TIME")) {
@@ -402,10 +411,15 @@ bool client::step(double real_dt) {
     if (req.toggle_captions) captions_ = !captions_on();
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
+    const auto t0 = std::chrono::steady_clock::now();
     rt.frame(real_dt);
     dev_->advance(real_dt);
     audio_->update(rt);
+    const auto t1 = std::chrono::steady_clock::now();
     draw(rt, real_dt, true);
+    const auto t2 = std::chrono::steady_clock::now();
+    timing_.game += std::chrono::duration<double>(t1 - t0).count();
+    timing_.draw += std::chrono::duration<double>(t2 - t1).count();
     if (req.screenshot) save_screenshot(screenshot_name(opt_.data_dir));
     return !quit_ && !dev_->quit_requested();
 }
@@ -443,6 +457,7 @@ int client::bench(int frames) {
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
+    timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
     for (int n = 0; n < frames + 60; ++n) {
         if (n == 5) input_router::press_bound(*rt_, "startbus");
         for (auto* v : rt_->find_all<platform::vehicle_controller>())
@@ -455,7 +470,12 @@ int client::bench(int frames) {
         if (!step(dt)) break;
         glFinish();
         if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
+        if (n == 59) timing_ = {timing_.finish};
     }
+    if (timing_.finish && stats.count())
+        std::printf("bench parts, mean ms a frame: game %.2f, draw %.2f (scene %.2f, ui %.2f, present %.2f)\n",
+                    timing_.game * 1000 / stats.count(), timing_.draw * 1000 / stats.count(), timing_.scene * 1000 / stats.count(),
+                    timing_.ui * 1000 / stats.count(), timing_.swap * 1000 / stats.count());
     std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld MB\n",
                 stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
                 stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);

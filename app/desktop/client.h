@@ -124,6 +124,10 @@ private:
     std::string bindings_message_;
     std::optional<pointer_input> pointer_override_;
     pointer_input pointer_;
+    struct {
+        bool finish = false;  // wait for the GPU after each part, to time them apart
+        double game = 0, draw = 0, scene = 0, ui = 0, swap = 0;
+    } timing_;
     std::optional<ad_screen> ads_override_;
 };
 
