@@ -476,9 +476,11 @@ int client::bench(int frames) {
         std::printf("bench parts, mean ms a frame: game %.2f, draw %.2f (scene %.2f, ui %.2f, present %.2f)\n",
                     timing_.game * 1000 / stats.count(), timing_.draw * 1000 / stats.count(), timing_.scene * 1000 / stats.count(),
                     timing_.ui * 1000 / stats.count(), timing_.swap * 1000 / stats.count());
+    std::printf("bench renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld MB\n",
                 stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
                 stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);
+    if (!opt_.screenshot.empty() && !save_screenshot(opt_.screenshot)) return 1;
     return 0;
 }
 

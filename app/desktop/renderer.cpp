@@ -25,83 +25,99 @@
 namespace desktop {
 namespace {
 
-const char* scene_vs = R"(#version 300 es
+// Faces are flat, so lighting and fog per vertex look the same as per pixel, and the
+// fragment stage (the whole cost on a software renderer) is left a copy, or for textured
+// objects one texture fetch and a multiply-add. Two programs, so that untextured objects
+// never pay for the sampler.
+const char* scene_vs_body = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
 uniform mat4 u_mvp;
-uniform mat4 u_model;
 uniform mat3 u_normal_mat;
-out vec3 v_normal;
-out vec4 v_color;
-out vec2 v_uv;
-out float v_depth;
-void main() {
-    gl_Position = u_mvp * vec4(a_pos, 1.0);
-    v_normal = u_normal_mat * a_normal;
-    v_color = a_color;
-    v_uv = a_uv;
-    v_depth = gl_Position.w;
-}
-)";
-
-const char* scene_fs = R"(#version 300 es
-precision mediump float;
-in vec3 v_normal;
-in vec4 v_color;
-in vec2 v_uv;
-in float v_depth;
 uniform vec4 u_color;
-uniform float u_use_tex;
-uniform sampler2D u_tex;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
-out vec4 o_color;
+out vec3 v_base;     // the fixed parts, lit and fogged; everything when untextured
+#ifdef TEXTURED
+out vec3 v_painted;  // the painted share, lit and fogged, times the texture
+out vec2 v_uv;
+#endif
 void main() {
-    vec3 painted = u_color.rgb;
-    if (u_use_tex > 0.5) painted *= texture(u_tex, v_uv).rgb;
-    vec3 base = mix(v_color.rgb, painted, v_color.a);
-    vec3 n = normalize(v_normal);
+    gl_Position = u_mvp * vec4(a_pos, 1.0);
+    vec3 n = normalize(u_normal_mat * a_normal);
     float diffuse = max(dot(n, -u_light_dir), 0.0);
     // A little light from above even in the shade keeps the faces apart.
-    float sky = 0.75 + 0.25 * n.y;
-    vec3 c = base * (u_ambient * sky + u_light_color * diffuse);
-    float fog = clamp((v_depth - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1.0), 0.0, 1.0);
-    o_color = vec4(mix(c, u_fog_color, fog * 0.55), 1.0);
+    vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * diffuse;
+    float fog = clamp((gl_Position.w - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1.0), 0.0, 1.0) * 0.55;
+    vec3 fixed_part = a_color.rgb * (1.0 - a_color.a) * light;
+    vec3 painted = u_color.rgb * a_color.a * light;
+#ifdef TEXTURED
+    v_base = fixed_part * (1.0 - fog) + u_fog_color * fog;
+    v_painted = painted * (1.0 - fog);
+    v_uv = a_uv;
+#else
+    v_base = mix(fixed_part + painted, u_fog_color, fog);
+#endif
 }
 )";
 
-const char* sky_vs = R"(#version 300 es
-out vec2 v_ndc;
+const char* scene_fs_body = R"(
+precision mediump float;
+in vec3 v_base;
+#ifdef TEXTURED
+in vec3 v_painted;
+in vec2 v_uv;
+uniform sampler2D u_tex;
+#endif
+out vec4 o_color;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ndc = p;
-    gl_Position = vec4(p, 0.999, 1.0);
+#ifdef TEXTURED
+    o_color = vec4(v_base + v_painted * texture(u_tex, v_uv).rgb, 1.0);
+#else
+    o_color = vec4(v_base, 1.0);
+#endif
+}
+)";
+
+// The sky is a grid over the screen, coloured at its corners, drawn last at the far plane
+// so that only the pixels no object covers are shaded at all.
+const char* sky_vs = R"(#version 300 es
+uniform mat4 u_inv_vp;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec3 v_color;
+const int cols = 4;
+const int rows = 24;
+void main() {
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID - cell * 6;
+    // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    ivec2 offs[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    ivec2 c = ivec2(cell % cols, cell / cols) + offs[corner];
+    vec2 p = vec2(float(c.x) / float(cols), float(c.y) / float(rows)) * 2.0 - 1.0;
+    vec4 a = u_inv_vp * vec4(p, -1.0, 1.0);
+    vec4 b = u_inv_vp * vec4(p, 1.0, 1.0);
+    float e = normalize(b.xyz / b.w - a.xyz / a.w).y;
+    v_color = e >= 0.0 ? mix(u_horizon, u_top, sqrt(clamp(e * 1.6, 0.0, 1.0)))
+                       : mix(u_horizon, u_ground, clamp(-e * 6.0, 0.0, 1.0));
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* sky_fs = R"(#version 300 es
 precision mediump float;
-in vec2 v_ndc;
-uniform mat4 u_inv_vp;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
+in vec3 v_color;
 out vec4 o_color;
-void main() {
-    vec4 a = u_inv_vp * vec4(v_ndc, -1.0, 1.0);
-    vec4 b = u_inv_vp * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float e = dir.y;
-    vec3 c = e >= 0.0 ? mix(u_horizon, u_top, pow(clamp(e * 1.6, 0.0, 1.0), 0.6))
-                      : mix(u_horizon, u_ground, clamp(-e * 6.0, 0.0, 1.0));
-    o_color = vec4(c, 1.0);
-}
+void main() { o_color = vec4(v_color, 1.0); }
 )";
+
+constexpr int sky_vertices = 4 * 24 * 6;
 
 unsigned compile(unsigned kind, const char* src, std::string& error) {
     const unsigned s = glCreateShader(kind);
@@ -175,19 +191,30 @@ renderer::~renderer() {
         glDeleteRenderbuffers(1, &t.depth);
     }
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
-    if (scene_program_) glDeleteProgram(scene_program_);
+    if (plain_.program) glDeleteProgram(plain_.program);
+    if (textured_.program) glDeleteProgram(textured_.program);
     if (sky_program_) glDeleteProgram(sky_program_);
 }
 
 bool renderer::init(std::string& error) {
-    scene_program_ = link(scene_vs, scene_fs, error);
-    if (!scene_program_) return false;
+    for (bool textured : {false, true}) {
+        scene_uniforms& u = textured ? textured_ : plain_;
+        const std::string head = std::string("#version 300 es\n") + (textured ? "#define TEXTURED\n" : "");
+        u.program = link((head + scene_vs_body).c_str(), (head + scene_fs_body).c_str(), error);
+        if (!u.program) return false;
+        auto loc = [&](const char* n) { return glGetUniformLocation(u.program, n); };
+        u.mvp = loc("u_mvp");
+        u.normal_mat = loc("u_normal_mat");
+        u.color = loc("u_color");
+        u.tex = loc("u_tex");
+        u.light_dir = loc("u_light_dir");
+        u.light_color = loc("u_light_color");
+        u.ambient = loc("u_ambient");
+        u.fog_color = loc("u_fog_color");
+        u.fog_range = loc("u_fog_range");
+    }
     sky_program_ = link(sky_vs, sky_fs, error);
     if (!sky_program_) return false;
-    auto loc = [&](const char* n) { return glGetUniformLocation(scene_program_, n); };
-    u_ = {loc("u_mvp"),       loc("u_model"),       loc("u_normal_mat"), loc("u_color"),
-          loc("u_use_tex"),   loc("u_tex"),         loc("u_light_dir"),  loc("u_light_color"),
-          loc("u_ambient"),   loc("u_fog_color"),   loc("u_fog_range")};
     us_ = {glGetUniformLocation(sky_program_, "u_inv_vp"), glGetUniformLocation(sky_program_, "u_top"),
            glGetUniformLocation(sky_program_, "u_horizon"), glGetUniformLocation(sky_program_, "u_ground")};
     glGenVertexArrays(1, &sky_vao_);
@@ -344,7 +371,9 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
     const glm::vec3 clear = sky ? sky->horizon : glm::vec3(0.12f, 0.13f, 0.16f);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // With a camera the sky covers every pixel that no object does.
+    const bool screen_camera = std::any_of(cams.begin(), cams.end(), [](auto* c) { return c->target_texture.empty(); });
+    glClear(screen_camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     bool first = true;
     for (auto* cam : cams) {
         if (!cam->target_texture.empty()) continue;
@@ -372,27 +401,14 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     const glm::vec3 horizon = sky ? sky->horizon : glm::vec3(0.8f, 0.9f, 1.0f);
     const glm::vec3 ground = sky ? sky->ground : glm::vec3(0.35f, 0.33f, 0.3f);
 
-    // The sky behind everything.
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
-    glUseProgram(sky_program_);
-    const glm::mat4 inv_vp = glm::inverse(proj * glm::mat4_cast(glm::conjugate(eye_rot)));
-    glUniformMatrix4fv(us_.inv_vp, 1, GL_FALSE, glm::value_ptr(inv_vp));
-    glUniform3fv(us_.top, 1, glm::value_ptr(top));
-    glUniform3fv(us_.horizon, 1, glm::value_ptr(horizon));
-    glUniform3fv(us_.ground, 1, glm::value_ptr(ground));
-    glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the left-handed view mirrors the meshes' winding
-    glUseProgram(scene_program_);
-
     glm::vec3 light_dir(0.3f, -1.0f, 0.4f), light_col(0.0f);
     for (auto* l : rt.find_all<engine::light>())
         if (l->active_and_enabled()) {
@@ -403,20 +419,23 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     light_dir = glm::normalize(light_dir);
     const float ai = rt.render().ambient_intensity;
     const glm::vec3 ambient = glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.36f, 0.0f, 1.2f);
-    glUniform3fv(u_.light_dir, 1, glm::value_ptr(light_dir));
-    glUniform3fv(u_.light_color, 1, glm::value_ptr(light_col));
-    glUniform3fv(u_.ambient, 1, glm::value_ptr(ambient));
-    glUniform3fv(u_.fog_color, 1, glm::value_ptr(horizon));
-    glUniform2f(u_.fog_range, far * 0.6f, far);
-    glUniform1i(u_.tex, 0);
+    for (scene_uniforms* u : {&plain_, &textured_}) {
+        glUseProgram(u->program);
+        glUniform3fv(u->light_dir, 1, glm::value_ptr(light_dir));
+        glUniform3fv(u->light_color, 1, glm::value_ptr(light_col));
+        glUniform3fv(u->ambient, 1, glm::value_ptr(ambient));
+        glUniform3fv(u->fog_color, 1, glm::value_ptr(horizon));
+        glUniform2f(u->fog_range, far * 0.6f, far);
+        if (u->tex >= 0) glUniform1i(u->tex, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
 
     // Frustum side planes in view space, for culling by bounding sphere.
     const float tan_y = std::tan(glm::radians(cam.field_of_view) * 0.5f), tan_x = tan_y * aspect;
     const float ny = 1.0f / std::sqrt(1 + tan_y * tan_y), nx = 1.0f / std::sqrt(1 + tan_x * tan_x);
 
-    const gpu_mesh* bound = nullptr;
-    unsigned bound_tex = ~0u;
+    // Nearest first: hidden fragments then fail the depth test before they are shaded.
+    visible_.clear();
     for (const drawable& d : drawables_) {
         const glm::vec3 centre = glm::vec3(view * d.model[3]);
         const float r = d.mesh->radius * d.scale;
@@ -425,25 +444,56 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
             ++stats_.culled;
             continue;
         }
+        visible_.push_back({&d, centre.z - r});
+    }
+    // Untextured objects first, then the textured ones (mostly floors, much of them hidden).
+    std::sort(visible_.begin(), visible_.end(), [](const auto& a, const auto& b) {
+        const bool ta = a.first->texture != 0, tb = b.first->texture != 0;
+        return ta != tb ? tb : a.second < b.second;
+    });
+
+    const gpu_mesh* bound = nullptr;
+    unsigned bound_tex = ~0u;
+    const scene_uniforms* u = nullptr;
+    for (const auto& [dp, depth] : visible_) {
+        const drawable& d = *dp;
+        const scene_uniforms* want = d.texture ? &textured_ : &plain_;
+        if (want != u) {
+            u = want;
+            glUseProgram(u->program);
+        }
         if (d.mesh != bound) {
             glBindVertexArray(d.mesh->vao);
             bound = d.mesh;
         }
-        if (d.texture != bound_tex) {
+        if (d.texture && d.texture != bound_tex) {
             glBindTexture(GL_TEXTURE_2D, d.texture);
-            glUniform1f(u_.use_tex, d.texture ? 1.0f : 0.0f);
             bound_tex = d.texture;
         }
         const glm::mat4 mvp = vp * d.model;
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix3fv(u_.normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4fv(u_.color, 1, glm::value_ptr(d.color));
+        glUniformMatrix4fv(u->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(u->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4fv(u->color, 1, glm::value_ptr(d.color));
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++stats_.draws;
     }
-    glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
+    // The sky, where nothing was drawn: at the far plane, behind everything.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_program_);
+    const glm::mat4 inv_vp = glm::inverse(proj * glm::mat4_cast(glm::conjugate(eye_rot)));
+    glUniformMatrix4fv(us_.inv_vp, 1, GL_FALSE, glm::value_ptr(inv_vp));
+    glUniform3fv(us_.top, 1, glm::value_ptr(top));
+    glUniform3fv(us_.horizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(us_.ground, 1, glm::value_ptr(ground));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, sky_vertices);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glBindVertexArray(0);
 }
 
 }  // namespace desktop

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -80,10 +81,13 @@ private:
     void draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height);
     target& target_for(const std::string& name);
 
-    unsigned scene_program_ = 0, sky_program_ = 0, sky_vao_ = 0;
-    struct {
-        int mvp, model, normal_mat, color, use_tex, tex, light_dir, light_color, ambient, fog_color, fog_range;
-    } u_{};
+    struct scene_uniforms {
+        unsigned program = 0;
+        int mvp = -1, normal_mat = -1, color = -1, tex = -1, light_dir = -1, light_color = -1, ambient = -1, fog_color = -1,
+            fog_range = -1;
+    };
+    scene_uniforms plain_, textured_;
+    unsigned sky_program_ = 0, sky_vao_ = 0;
     struct {
         int inv_vp, top, horizon, ground;
     } us_{};
@@ -92,6 +96,7 @@ private:
     std::map<std::string, unsigned> images_;
     std::map<std::string, target> targets_;
     std::vector<drawable> drawables_;
+    std::vector<std::pair<const drawable*, float>> visible_;
     render_stats stats_;
 };
 
