@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/desktop/client.h"
+#include "app/headless/autopilot.h"
 #include "app/headless/paths.h"
 #include "app/headless/scenario.h"
 
@@ -28,6 +29,9 @@ void usage(std::ostream& out) {
            "  --bench-frames N    drive the first pick level for N frames and print the\n"
            "                      median and 99th-percentile frame time\n"
            "  --scenario FILE...  run scenario files headless and print \"N passed, M failed\"\n"
+           "  --autoplay all|pick [N]|parking [N]\n"
+           "                      drive levels headless along their routes and print a\n"
+           "                      table; exit code 1 when a level with a route failed\n"
            "  --data-dir DIR      keep the saved game and the log in DIR\n"
            "                      (default $XDG_DATA_HOME/heavyroute or ~/.local/share/heavyroute)\n"
            "  --assets DIR        read scenes and sounds from DIR\n"
@@ -45,7 +49,8 @@ int main(int argc, char** argv) {
     play.process_start = process_start;
     int bench_frames = 0;
     std::filesystem::path data_dir, assets_dir;
-    bool verbose = false, scenario_mode = false;
+    bool verbose = false, scenario_mode = false, autoplay_mode = false;
+    std::vector<std::string> autoplay_words;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* flag) -> std::string {
@@ -95,6 +100,11 @@ int main(int argc, char** argv) {
             (a == "--frames" ? play.frames : bench_frames) = int(n);
         } else if (a == "--scenario") {
             scenario_mode = true;
+        } else if (a == "--autoplay") {
+            autoplay_mode = true;
+            scenario_mode = false;
+        } else if (autoplay_mode && !a.empty() && a[0] != '-') {
+            autoplay_words.push_back(a);
         } else if (scenario_mode && !a.empty() && a[0] != '-') {
             scenarios.push_back(a);
         } else {
@@ -106,6 +116,14 @@ int main(int argc, char** argv) {
     if (assets_dir.empty()) assets_dir = headless::default_assets_dir(argv[0]);
     if (data_dir.empty()) data_dir = headless::default_data_dir();
 
+    if (autoplay_mode) {
+        const auto levels = headless::parse_level_choice(autoplay_words);
+        if (levels.empty()) {
+            std::cerr << "heavyroute: --autoplay needs all, pick N or parking N\n";
+            return 2;
+        }
+        return headless::run_autoplay(levels, assets_dir, verbose, process_start);
+    }
     if (scenario_mode) {
         if (scenarios.empty()) {
             std::cerr << "heavyroute: --scenario needs at least one file\n";

@@ -1,0 +1,504 @@
+// The autopilot and `heavyroute --autoplay`: one run of the game per level, driven along
+// the level's route until its completion panel shows, the level fails, the autopilot
+// finds itself stuck, or the game-time budget runs out.
+#include "app/headless/autopilot.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/headless/autopilot_route.h"
+#include "app/headless/scenario.h"
+#include "engine/button.h"
+#include "engine/device.h"
+#include "engine/diagnostic_log.h"
+#include "engine/object.h"
+#include "engine/rigid_body.h"
+#include "engine/runtime.h"
+#include "engine/settings_store.h"
+#include "game/flow/mainmanu.h"
+#include "game/level/gameplay.h"
+#include "game/world/toool.h"
+#include "platform/vehicle_controller.h"
+
+namespace headless {
+
+namespace {
+
+constexpr float kmh = 1.0f / 3.6f;
+// Planned braking: gentle enough for a full bus, well inside what the brakes give.
+constexpr float plan_deceleration = 1.0f;
+// Sideways acceleration the autopilot allows itself in a bend.
+constexpr float bend_acceleration = 1.6f;
+// Slowest speed that still gets the bus to a stop point.
+constexpr float creep_speed = 0.8f;
+constexpr float standstill = 0.3f;  // m/s
+// The barriers of a crossing take this long to lift once the train has gone.
+constexpr double barrier_lift = 2.0;
+constexpr double stuck_limit = 30.0;  // game seconds standing for no reason
+constexpr double level_budget = 600.0;
+// Headless frames: five physics steps each. The autopilot steers every step; only its
+// button presses and the level's timed waits go by frames.
+constexpr double frame_dt = 0.2;
+
+glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+
+engine::object* level_group(const gameplay& g, int mode, int level) {
+    static engine::object* gameplay::* const pick[] = {
+        &gameplay::pk_level1, &gameplay::pk_level2, &gameplay::pk_level3, &gameplay::pk_level4, &gameplay::pk_level5,
+        &gameplay::pk_level6, &gameplay::pk_level7, &gameplay::pk_level8, &gameplay::pk_level9, &gameplay::pk_level10};
+    static engine::object* gameplay::* const parking[] = {
+        &gameplay::pr_level1, &gameplay::pr_level2, &gameplay::pr_level3, &gameplay::pr_level4, &gameplay::pr_level5,
+        &gameplay::pr_level6, &gameplay::pr_level7, &gameplay::pr_level8, &gameplay::pr_level9, &gameplay::pr_level10};
+    if (level < 1 || level > 10) return nullptr;
+    return g.*(mode == 1 ? pick : parking)[level - 1];
+}
+
+bool shown(const engine::object* o) { return o && !o->destroyed() && o->active_in_hierarchy(); }
+
+}  // namespace
+
+// ---- level choice -------------------------------------------------------------------------
+
+std::string level_choice::name() const { return (mode == 1 ? "pick " : "parking ") + std::to_string(level); }
+
+std::vector<level_choice> parse_level_choice(const std::vector<std::string>& words) {
+    std::vector<level_choice> out;
+    auto all_of = [&](int mode) {
+        for (int l = 1; l <= 10; ++l) out.push_back({mode, l});
+    };
+    if (words.size() == 1 && words[0] == "all") {
+        all_of(1);
+        all_of(2);
+        return out;
+    }
+    if (words.empty() || words.size() > 2) return {};
+    int mode = 0;
+    if (words[0] == "pick") mode = 1;
+    if (words[0] == "parking") mode = 2;
+    if (mode == 0) return {};
+    if (words.size() == 1) {
+        all_of(mode);
+        return out;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(words[1].c_str(), &end, 10);
+    if (words[1].empty() || *end || n < 1 || n > 10) return {};
+    out.push_back({mode, int(n)});
+    return out;
+}
+
+// ---- steering and speed laws -----------------------------------------------------------------
+
+float pursuit_steer(float lateral, float ahead, float wheelbase, float max_steer_degrees) {
+    const float d2 = lateral * lateral + ahead * ahead;
+    if (d2 < 1e-6f || max_steer_degrees <= 0.0f) return 0.0f;
+    // Pure pursuit: the circle through the vehicle and the target has curvature 2x/d².
+    // Behind the vehicle the same circle is followed backwards, with the same lock.
+    const float curvature = 2.0f * lateral / d2;
+    const float angle = std::atan(wheelbase * curvature);
+    return std::clamp(angle / glm::radians(max_steer_degrees), -1.0f, 1.0f);
+}
+
+float approach_speed(float end_speed, float distance, float deceleration) {
+    return std::sqrt(end_speed * end_speed + 2.0f * deceleration * std::max(0.0f, distance));
+}
+
+// ---- the driver --------------------------------------------------------------------------------
+
+autopilot::autopilot(engine::runtime& rt) : rt_(rt) {
+    auto levels = rt_.find_all<gameplay>();
+    if (levels.empty()) return;
+    level_ = levels.front();
+    toll_ = level_->owner().get_component<toool>();
+    car_ = level_->strt;
+    if (!car_) return;
+    body_ = &car_->owner();
+    const int mode = mainmanu::formode;
+    const int level = mode == 1 ? mainmanu::pk_levelno : mainmanu::pr_levelno;
+    engine::object* group = level_group(*level_, mode, level);
+    engine::object* holder = group ? group->find_child("route") : nullptr;
+    route_ = holder ? holder->get_component<autopilot_route>() : nullptr;
+    if (!route_ || route_->points.empty()) {
+        route_ = nullptr;
+        return;
+    }
+    for (auto* o : route_->points) {
+        point p;
+        p.at = flat(o->position());
+        const auto* ap = o->get_component<autopilot_point>();
+        p.speed = (ap && ap->speed > 0.0f ? ap->speed : route_->speed) * kmh;
+        if (ap) {
+            p.reverse = ap->reverse;
+            p.hold_while = ap->hold_while;
+        }
+        points_.push_back(p);
+    }
+    from_ = flat(body_->position());
+}
+
+bool autopilot::completed() const {
+    return level_ && (shown(level_->pk_cmpltpanel) || shown(level_->pr_cmpltpanel));
+}
+
+bool autopilot::failed() const { return level_ && shown(level_->pr_failpanel); }
+
+int autopilot::chances_left() const { return level_ ? level_->fail_count : 0; }
+
+bool autopilot::frozen() const {
+    auto* b = car_ ? car_->body() : nullptr;
+    return b && b->is_kinematic();
+}
+
+void autopilot::note(const std::string& what) const {
+    if (!trace_) return;
+    const glm::vec3 p = body_->position();
+    char head[96];
+    std::snprintf(head, sizeof head, "  %7.2f s  (%7.1f %7.1f)  %5.1f km/h  ", clock_, p.x, p.z, car_->speed_kmh());
+    *trace_ << head << what << "\n";
+}
+
+void autopilot::press(engine::button* b, const char* what) {
+    if (!b || !b->can_press()) return;
+    note(std::string("press ") + what);
+    b->press();
+}
+
+engine::button* autopilot::pay_button() const {
+    if (!toll_ || !toll_->tool_panel) return nullptr;
+    // The panel's pay button is whichever of its buttons pays in coins.
+    std::vector<engine::object*> open{toll_->tool_panel};
+    while (!open.empty()) {
+        engine::object* o = open.back();
+        open.pop_back();
+        if (auto* b = o->get_component<engine::button>())
+            for (auto& h : b->click)
+                if (h.target == toll_ && h.method == "coin") return b;
+        for (auto& ch : o->children()) open.push_back(ch.get());
+    }
+    return nullptr;
+}
+
+void autopilot::frame() {
+    if (!route_) return;
+    if (!start_pressed_) {
+        start_pressed_ = true;
+        if (level_->start_button) press(level_->start_button->get_component<engine::button>(), "start");
+    }
+    if (car_->engine_running && !belt_pressed_) {
+        belt_pressed_ = true;
+        if (level_->seat_belt_button) press(level_->seat_belt_button->get_component<engine::button>(), "seat belt");
+    }
+    if (toll_ && shown(toll_->tool_panel)) {
+        if (clock_ - last_pay_ > 1.0) {
+            last_pay_ = clock_;
+            press(pay_button(), "toll: pay");
+        }
+        return;
+    }
+    // The door button only means something at the stop of a pick level, with the bus held.
+    if (mainmanu::formode == 1 && frozen() && level_->Door_Buttonnn) press(level_->Door_Buttonnn, "door");
+}
+
+void autopilot::step(double dt) {
+    if (!route_) return;
+    clock_ += dt;
+    drive();
+}
+
+bool autopilot::holding() const {
+    if (next_ >= points_.size()) return false;
+    const point& p = points_[next_];
+    if (!p.hold_while) return false;
+    if (shown(p.hold_while)) return true;
+    return hold_clear_ >= 0.0 && clock_ - hold_clear_ < barrier_lift;
+}
+
+void autopilot::set_reverse(bool on) {
+    // The cab's reverse and forward buttons: they also switch the beeper and the pedals.
+    note(on ? "reverse" : "forward");
+    if (on)
+        level_->downn();
+    else
+        level_->upp();
+}
+
+void autopilot::advance_points(glm::vec3 pos) {
+    while (next_ + 1 < points_.size()) {
+        const point& p = points_[next_];
+        const bool turn_about = points_[next_ + 1].reverse != p.reverse;
+        if (p.hold_while) {
+            if (shown(p.hold_while)) {
+                if (!hold_seen_) note("point " + std::to_string(next_ + 1) + ": waiting for " + p.hold_while->name());
+                hold_seen_ = true;
+                hold_clear_ = -1.0;
+            } else if (hold_seen_ && hold_clear_ < 0.0) {
+                hold_clear_ = clock_;
+            }
+        }
+        const glm::vec3 leg = p.at - from_;
+        const float len2 = glm::dot(leg, leg);
+        const float t = len2 > 1e-6f ? glm::dot(pos - from_, leg) / len2 : 1.0f;
+        const float reach = turn_about ? 1.0f : 2.5f;
+        if (t < 1.0f && glm::length(pos - p.at) > reach) return;
+        if (holding()) return;
+        from_ = p.at;
+        ++next_;
+        note("point " + std::to_string(next_) + " reached");
+        hold_seen_ = false;
+        hold_clear_ = -1.0;
+    }
+}
+
+glm::vec3 autopilot::lookahead(glm::vec3 pos, float distance) const {
+    // From the vehicle's place on its leg, `distance` further along the route; past a
+    // point where the route turns about (or its end) the last leg is carried on straight.
+    glm::vec3 cur = from_;
+    {
+        const glm::vec3 leg = points_[next_].at - from_;
+        const float len2 = glm::dot(leg, leg);
+        if (len2 > 1e-6f) cur = from_ + leg * std::clamp(glm::dot(pos - from_, leg) / len2, 0.0f, 1.0f);
+    }
+    glm::vec3 dir = points_[next_].at - from_;
+    float left = distance;
+    for (std::size_t k = next_; k < points_.size(); ++k) {
+        const glm::vec3 seg = points_[k].at - cur;
+        const float len = glm::length(seg);
+        if (len > 1e-4f) dir = seg / len;
+        if (left <= len) return cur + dir * left;
+        left -= len;
+        cur = points_[k].at;
+        if (k + 1 >= points_.size() || points_[k + 1].reverse != points_[k].reverse) break;
+    }
+    const float dl = glm::length(dir);
+    return dl > 1e-4f ? cur + dir / dl * left : cur;
+}
+
+float autopilot::wanted_speed(glm::vec3 pos) {
+    // The speed of the leg, lowered so that every slower point ahead (and every stop: a
+    // held crossing, a turn-about, the end) is reached at its own speed.
+    float want = points_[next_].speed;
+    glm::vec3 cur = pos;
+    float along = 0.0f;
+    for (std::size_t k = next_; k < points_.size() && along < 250.0f; ++k) {
+        along += glm::length(points_[k].at - cur);
+        cur = points_[k].at;
+        const bool last = k + 1 >= points_.size();
+        const bool turn_about = !last && points_[k + 1].reverse != points_[k].reverse;
+        const bool hold = k == next_ ? holding() : shown(points_[k].hold_while);
+        if (last || turn_about || hold) {
+            const float stop_at = last ? 0.0f : 0.5f;
+            float v = approach_speed(0.0f, along - stop_at, plan_deceleration);
+            if (along > stop_at + 0.3f) v = std::max(v, std::min(creep_speed, want));
+            else v = 0.0f;
+            want = std::min(want, v);
+            break;
+        }
+        want = std::min(want, approach_speed(points_[k].speed, along, plan_deceleration));
+    }
+    return want;
+}
+
+void autopilot::drive() {
+    auto& car = *car_;
+    if (!car.engine_running || frozen()) {
+        car.throttle = car.brake = car.steer = 0.0f;
+        still_since_ = clock_;
+        return;
+    }
+    const glm::vec3 pos = flat(body_->position());
+    advance_points(pos);
+    const point& target = points_[next_];
+
+    const glm::quat rot = body_->rotation();
+    glm::vec3 fwd = flat(rot * glm::vec3(0, 0, 1));
+    glm::vec3 right = flat(rot * glm::vec3(1, 0, 0));
+    if (glm::length(fwd) > 1e-4f) fwd = glm::normalize(fwd);
+    if (glm::length(right) > 1e-4f) right = glm::normalize(right);
+
+    const bool backward = car.reverse_allowed;
+    const float v = car.forward_speed() * (backward ? -1.0f : 1.0f);  // along the way we go
+    const float speed = std::fabs(v);
+
+    // Steering: pure pursuit on a point ahead along the route, nearer when backing up.
+    const float reach = backward ? 5.0f + speed : std::clamp(6.0f + 1.6f * speed, 7.0f, 22.0f);
+    const glm::vec3 aim = lookahead(pos, reach) - pos;
+    const float lateral = glm::dot(aim, right), ahead = glm::dot(aim, fwd);
+    car.steer = pursuit_steer(lateral, ahead, car.wheelbase, car.max_steer_degrees);
+
+    float want = wanted_speed(pos);
+    const float d2 = lateral * lateral + ahead * ahead;
+    if (d2 > 1e-3f) {
+        const float curvature = std::fabs(2.0f * lateral / d2);
+        if (curvature > 1e-3f) want = std::min(want, std::max(creep_speed * 2.0f, std::sqrt(bend_acceleration / curvature)));
+    }
+    const bool at_end = next_ + 1 >= points_.size() && want <= 0.0f;
+    if (target.reverse != backward) {
+        want = 0.0f;
+        if (speed < standstill) set_reverse(target.reverse);
+    }
+
+    // Speed: `go` pushes the way we drive, `stop` holds it back. Backing up, the brake
+    // pedal drives backward and the gas pedal brakes.
+    float go = 0.0f, stop = 0.0f;
+    const float err = want - v;
+    if (want <= 0.0f && speed < standstill) {
+        stop = backward ? 0.0f : 1.0f;
+    } else if (err > 0.15f) {
+        go = std::clamp(0.2f + 0.35f * err, 0.0f, 1.0f);
+    } else if (err < -0.4f) {
+        stop = std::clamp(0.15f + 0.3f * -err, 0.0f, 1.0f);
+    }
+    car.throttle = backward ? stop : go;
+    car.brake = backward ? go : stop;
+
+    // Standing still when the route wants the bus moving (or at its end with nothing
+    // happening) means the route does not work here.
+    const bool waiting = holding() || target.reverse != backward;
+    if (speed > standstill || waiting) {
+        still_since_ = clock_;
+    } else if (clock_ - still_since_ > stuck_limit && trouble_.empty()) {
+        trouble_ = at_end ? "stopped at the end of the route, the level did not end"
+                          : "stuck before route point " + std::to_string(next_ + 1);
+    }
+}
+
+// ---- the runner --------------------------------------------------------------------------------
+
+namespace {
+
+struct row {
+    std::string level;
+    std::string result;  // yes, no, no route
+    double game_s = 0.0;
+    double real_s = 0.0;
+    std::string chances;
+    std::string note;
+};
+
+void print_row(const row& r) {
+    std::printf("%-11s %-9s %9.1f %8.2f  %-7s %s\n", r.level.c_str(), r.result.c_str(), r.game_s, r.real_s,
+                r.chances.c_str(), r.note.c_str());
+    std::fflush(stdout);
+}
+
+std::filesystem::path make_data_dir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-autoplay-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
+    return tmpl;
+}
+
+row drive_level(scenario_context& ctx, const level_choice& lc, bool trace) {
+    using clock = std::chrono::steady_clock;
+    row r;
+    r.level = lc.name();
+    const auto real_start = clock::now();
+    ctx.end_run();
+    // The selection a level button leaves behind.
+    mainmanu::forbus = 1;
+    mainmanu::formode = lc.mode;
+    mainmanu::pk_levelno = lc.mode == 1 ? lc.level : 0;
+    mainmanu::pr_levelno = lc.mode == 2 ? lc.level : 0;
+    ctx.start_run("gameplay");
+    engine::runtime& rt = ctx.rt();
+    // Enough coins for every booth, as a player who has played a while has.
+    if (rt.store().read("coins") < 1000) rt.store().write("coins", 1000);
+
+    autopilot ap(rt);
+    if (trace) ap.trace_to(&std::cerr);
+    if (!ap.has_route()) {
+        r.result = "no route";
+        r.chances = "-";
+        r.note = "the level group has no route: not driven";
+        ctx.end_run();
+        r.real_s = std::chrono::duration<double>(clock::now() - real_start).count();
+        return r;
+    }
+    rt.on_before_world_step([&ap](double dt) { ap.step(dt); });
+    const double t0 = rt.game_time();
+    r.result = "no";
+    for (;;) {
+        ap.frame();
+        rt.frame(frame_dt);
+        ctx.dev().advance(frame_dt);
+        if (!rt.last_error().empty()) {
+            r.note = "scene error: " + rt.last_error();
+            break;
+        }
+        if (ap.completed()) {
+            r.result = "yes";
+            break;
+        }
+        if (ap.failed()) {
+            r.note = "failed: no chances left";
+            break;
+        }
+        if (!ap.trouble().empty()) {
+            r.note = ap.trouble();
+            break;
+        }
+        if (rt.game_time() - t0 > level_budget) {
+            r.note = "out of time";
+            break;
+        }
+    }
+    r.game_s = rt.game_time() - t0;
+    r.chances = lc.mode == 2 ? std::to_string(ap.chances_left()) : "-";
+    ctx.end_run();  // before the autopilot goes: the run calls it every step
+    r.real_s = std::chrono::duration<double>(clock::now() - real_start).count();
+    return r;
+}
+
+}  // namespace
+
+int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem::path& assets_dir, bool verbose,
+                 std::chrono::steady_clock::time_point process_start) {
+    using clock = std::chrono::steady_clock;
+    std::filesystem::path data_dir;
+    try {
+        data_dir = make_data_dir();
+    } catch (const std::exception& e) {
+        std::cerr << "heavyroute: " << e.what() << "\n";
+        return 2;
+    }
+    int failed = 0;
+    double game_total = 0.0, real_driving = 0.0;
+    {
+        scenario_context ctx(assets_dir, data_dir, "autoplay");
+        std::printf("%-11s %-9s %9s %8s  %-7s %s\n", "level", "completed", "game s", "real s", "chances", "note");
+        for (const auto& lc : levels) {
+            row r;
+            try {
+                r = drive_level(ctx, lc, verbose);
+            } catch (const std::exception& e) {
+                ctx.end_run();
+                r.level = lc.name();
+                r.result = "no";
+                r.chances = "-";
+                r.note = std::string("error: ") + e.what();
+            }
+            if (r.result == "no") ++failed;
+            game_total += r.game_s;
+            if (r.game_s > 0) real_driving += r.real_s;
+            print_row(r);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data_dir, ec);
+    const double real_total = std::chrono::duration<double>(clock::now() - process_start).count();
+    std::printf("%d of %zu levels not completed\n", failed, levels.size());
+    std::printf("%.1f game s in %.2f real s (whole process): %.0f game s per real s; %.0f while driving\n",
+                game_total, real_total, real_total > 0 ? game_total / real_total : 0.0,
+                real_driving > 0 ? game_total / real_driving : 0.0);
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace headless

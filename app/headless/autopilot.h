@@ -1,0 +1,120 @@
+// The autopilot: drives a level of the "gameplay" scene with the real physics along the
+// route its level group carries (autopilot_route), as a player would: it starts the
+// engine, fastens the belt, steers by pure pursuit, keeps the speed with throttle and
+// brake, backs up where the route says so, waits at crossings, pays the toll in coins
+// and opens the door at the stop. `heavyroute --autoplay` runs it over a list of levels
+// and prints one line per level.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class button;
+class object;
+class runtime;
+}  // namespace engine
+namespace platform {
+class vehicle_controller;
+}
+class gameplay;
+class toool;
+class autopilot_route;
+
+namespace headless {
+
+// One level of the game: mode 1 pick, 2 parking; level 1..10.
+struct level_choice {
+    int mode = 1;
+    int level = 1;
+    std::string name() const;  // "pick 3", "parking 10"
+};
+
+// "all", "pick N", "parking N" (also "pick" or "parking" alone: the ten of that mode).
+// Empty when the words name no levels.
+std::vector<level_choice> parse_level_choice(const std::vector<std::string>& words);
+
+// The steering input (-1 full left .. 1 full right) that puts the vehicle on a circle
+// through `target`, seen from the vehicle: `lateral` metres to the right, `ahead`
+// metres forward (negative behind). Forward and backward driving steer the same way:
+// a target to the right takes right lock either way.
+float pursuit_steer(float lateral, float ahead, float wheelbase, float max_steer_degrees);
+
+// The fastest speed (m/s) from which the vehicle still slows to `end_speed` within
+// `distance` metres at `deceleration`.
+float approach_speed(float end_speed, float distance, float deceleration);
+
+// Drives one level run: made after the "gameplay" scene has loaded; the runner calls
+// step() before each physics world step and frame() between frames.
+class autopilot {
+public:
+    explicit autopilot(engine::runtime& rt);
+
+    // Where the autopilot tells what it does (each point reached, waits, presses), for
+    // authors tuning a route; nothing when null.
+    void trace_to(std::ostream* out) { trace_ = out; }
+
+    // False when the level group has no route (or the scene has no level controller).
+    bool has_route() const { return route_ != nullptr; }
+    void frame();
+    void step(double dt);
+
+    bool completed() const;
+    bool failed() const;
+    // Why the autopilot gave up on its own (stuck, stopped at the end), or empty.
+    const std::string& trouble() const { return trouble_; }
+    int chances_left() const;
+
+private:
+    struct point {
+        glm::vec3 at{0.0f};
+        float speed = 0.0f;  // m/s
+        bool reverse = false;
+        engine::object* hold_while = nullptr;
+    };
+
+    void drive();
+    void advance_points(glm::vec3 pos);
+    glm::vec3 lookahead(glm::vec3 pos, float distance) const;
+    float wanted_speed(glm::vec3 pos);
+    bool holding() const;
+    bool frozen() const;
+    void set_reverse(bool on);
+    engine::button* pay_button() const;
+    void press(engine::button* b, const char* what);
+    void note(const std::string& what) const;
+
+    engine::runtime& rt_;
+    gameplay* level_ = nullptr;
+    toool* toll_ = nullptr;
+    platform::vehicle_controller* car_ = nullptr;
+    engine::object* body_ = nullptr;
+    const autopilot_route* route_ = nullptr;
+    std::vector<point> points_;
+    std::size_t next_ = 0;  // the point being approached
+    glm::vec3 from_{0.0f};  // where the leg to points_[next_] begins
+
+    bool start_pressed_ = false;
+    bool belt_pressed_ = false;
+    double clock_ = 0.0;          // game seconds since the autopilot took over
+    double last_pay_ = -10.0;
+    bool hold_seen_ = false;      // the awaited object has shown up at this point
+    double hold_clear_ = -1.0;    // when it went away again
+    double still_since_ = 0.0;    // standing without a reason since then
+    std::string trouble_;
+    std::ostream* trace_ = nullptr;
+};
+
+// Drives the chosen levels one run each and prints the table, then the game seconds per
+// real second since `process_start`; 0 when every level that has a route was completed.
+// `verbose` traces each drive on stderr.
+int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem::path& assets_dir, bool verbose,
+                 std::chrono::steady_clock::time_point process_start);
+
+}  // namespace headless
