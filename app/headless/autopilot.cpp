@@ -212,6 +212,13 @@ void autopilot::step(double dt) {
     if (!route_) return;
     clock_ += dt;
     drive();
+    // A line every ten seconds, so that a drive that goes wrong shows where and how.
+    if (trace_ && std::floor(clock_ / 10.0) != std::floor((clock_ - dt) / 10.0)) {
+        const char* state = frozen() ? "held" : holding() ? "waiting" : car_->reverse_allowed ? "backing" : "driving";
+        note(std::string(state) + " toward point " + std::to_string(next_ + 1) + ", steer " +
+             std::to_string(car_->steer).substr(0, 5) + ", throttle " + std::to_string(car_->throttle).substr(0, 4) +
+             ", brake " + std::to_string(car_->brake).substr(0, 4));
+    }
 }
 
 bool autopilot::holding() const {
@@ -229,6 +236,33 @@ void autopilot::set_reverse(bool on) {
         level_->downn();
     else
         level_->upp();
+}
+
+void autopilot::rejoin(glm::vec3 pos, glm::vec3 fwd) {
+    // Carry on along the leg nearest to where the vehicle now stands, of those that run
+    // the way it faces (backed-up legs the other way).
+    std::size_t best = next_;
+    float best_d = 1e30f;
+    for (std::size_t k = 1; k < points_.size(); ++k) {
+        const glm::vec3 a = points_[k - 1].at, leg = points_[k].at - a;
+        const float len2 = glm::dot(leg, leg);
+        if (len2 < 1e-6f) continue;
+        const float facing = glm::dot(leg, fwd) * (points_[k].reverse ? -1.0f : 1.0f);
+        if (facing <= 0.0f) continue;
+        const float t = std::clamp(glm::dot(pos - a, leg) / len2, 0.0f, 1.0f);
+        const float d = glm::length(pos - (a + leg * t));
+        if (d < best_d) {
+            best_d = d;
+            best = k;
+        }
+    }
+    ++relocations_;
+    if (best_d > 1e29f) return;
+    next_ = best;
+    from_ = points_[best - 1].at;
+    hold_seen_ = false;
+    hold_clear_ = -1.0;
+    note("relocated by the level; on toward point " + std::to_string(next_ + 1));
 }
 
 void autopilot::advance_points(glm::vec3 pos) {
@@ -315,14 +349,18 @@ void autopilot::drive() {
         return;
     }
     const glm::vec3 pos = flat(body_->position());
-    advance_points(pos);
-    const point& target = points_[next_];
-
     const glm::quat rot = body_->rotation();
     glm::vec3 fwd = flat(rot * glm::vec3(0, 0, 1));
     glm::vec3 right = flat(rot * glm::vec3(1, 0, 0));
     if (glm::length(fwd) > 1e-4f) fwd = glm::normalize(fwd);
     if (glm::length(right) > 1e-4f) right = glm::normalize(right);
+
+    // No bus covers this in one physics step: the level relocated it.
+    if (have_last_pos_ && glm::length(pos - last_pos_) > 8.0f) rejoin(pos, fwd);
+    last_pos_ = pos;
+    have_last_pos_ = true;
+    advance_points(pos);
+    const point& target = points_[next_];
 
     const bool backward = car.reverse_allowed;
     const float v = car.forward_speed() * (backward ? -1.0f : 1.0f);  // along the way we go
@@ -452,6 +490,10 @@ row drive_level(scenario_context& ctx, const level_choice& lc, bool trace) {
     }
     r.game_s = rt.game_time() - t0;
     r.chances = lc.mode == 2 ? std::to_string(ap.chances_left()) : "-";
+    if (ap.relocations() > 0) {
+        const std::string moved = "put back on the road " + std::to_string(ap.relocations()) + "x";
+        r.note = r.note.empty() ? moved : r.note + "; " + moved;
+    }
     ctx.end_run();  // before the autopilot goes: the run calls it every step
     r.real_s = std::chrono::duration<double>(clock::now() - real_start).count();
     return r;

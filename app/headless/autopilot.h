@@ -70,6 +70,8 @@ public:
     // Why the autopilot gave up on its own (stuck, stopped at the end), or empty.
     const std::string& trouble() const { return trouble_; }
     int chances_left() const;
+    // Times the level put the vehicle back on the road (a relocation volume).
+    int relocations() const { return relocations_; }
 
 private:
     struct point {
@@ -81,6 +83,7 @@ private:
 
     void drive();
     void advance_points(glm::vec3 pos);
+    void rejoin(glm::vec3 pos, glm::vec3 fwd);
     glm::vec3 lookahead(glm::vec3 pos, float distance) const;
     float wanted_speed(glm::vec3 pos);
     bool holding() const;
@@ -108,6 +111,9 @@ private:
     double hold_clear_ = -1.0;    // when it went away again
     double still_since_ = 0.0;    // standing without a reason since then
     std::string trouble_;
+    glm::vec3 last_pos_{0.0f};
+    bool have_last_pos_ = false;
+    int relocations_ = 0;
     std::ostream* trace_ = nullptr;
 };
 
