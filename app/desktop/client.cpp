@@ -136,6 +136,10 @@ bool client::open(std::string& error) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
+    // Anti-aliased edges triple the triangles of every rounded button, which a software
+    // renderer feels; the UI's straight edges do not need them.
+    ImGui::GetStyle().AntiAliasedFill = false;
+    ImGui::GetStyle().AntiAliasedLines = false;
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     ImGui_ImplOpenGL3_Init("#version 300 es");
     imgui_ready_ = true;
@@ -476,7 +480,10 @@ int client::bench(int frames) {
         std::printf("bench parts, mean ms a frame: game %.2f, draw %.2f (scene %.2f, ui %.2f, present %.2f)\n",
                     timing_.game * 1000 / stats.count(), timing_.draw * 1000 / stats.count(), timing_.scene * 1000 / stats.count(),
                     timing_.ui * 1000 / stats.count(), timing_.swap * 1000 / stats.count());
-    std::printf("bench renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    float kmh = 0.0f;
+    for (auto* v : rt_->find_all<platform::vehicle_controller>())
+        if (v->active_and_enabled()) kmh = v->speed_kmh();
+    std::printf("bench renderer: %s; vehicle at %.0f km/h at the end\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kmh);
     std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld MB\n",
                 stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
                 stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);
