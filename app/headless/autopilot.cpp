@@ -12,6 +12,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <typeindex>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -24,10 +25,13 @@
 #include "engine/rigid_body.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
+#include "engine/type_registry.h"
 #include "game/flow/mainmanu.h"
 #include "game/level/gameplay.h"
 #include "game/world/toool.h"
+#include "platform/spline_follower.h"
 #include "platform/vehicle_controller.h"
+#include "platform/waypoint_follower.h"
 
 namespace headless {
 
@@ -44,6 +48,9 @@ constexpr float standstill = 0.3f;  // m/s
 // The barriers of a crossing take this long to lift once the train has gone.
 constexpr double barrier_lift = 2.0;
 constexpr double stuck_limit = 30.0;  // game seconds standing for no reason
+constexpr double blocked_limit = 90.0;  // game seconds behind a car that does not move on
+// Half the bus, half a car and a margin: how far ahead a car's centre must stay.
+constexpr float traffic_gap = 11.0f;
 constexpr double level_budget = 600.0;
 // Headless frames: five physics steps each. The autopilot steers every step; only its
 // button presses and the level's timed waits go by frames.
@@ -189,6 +196,16 @@ engine::button* autopilot::pay_button() const {
 
 void autopilot::frame() {
     if (!route_) return;
+    // Objects go at the end of a frame, so the list is made afresh before each one.
+    // Matched by registered type, not by cast: this runs over every live component.
+    static const engine::type_info_entry* const waypoint =
+        engine::type_registry::instance().find(std::type_index(typeid(platform::waypoint_follower)));
+    static const engine::type_info_entry* const spline =
+        engine::type_registry::instance().find(std::type_index(typeid(platform::spline_follower)));
+    traffic_.clear();
+    for (auto* c : rt_.live_components())
+        if ((c->type() == waypoint || c->type() == spline) && !c->destroyed() && c->active_and_enabled())
+            traffic_.push_back(&c->owner());
     if (!start_pressed_) {
         start_pressed_ = true;
         if (level_->start_button) press(level_->start_button->get_component<engine::button>(), "start");
@@ -236,6 +253,25 @@ void autopilot::set_reverse(bool on) {
         level_->downn();
     else
         level_->upp();
+}
+
+const engine::object* autopilot::keep_gap(glm::vec3 pos, glm::vec3 way, glm::vec3 right, float& want) const {
+    const engine::object* nearest = nullptr;
+    float nearest_ahead = 1e30f;
+    for (const auto* o : traffic_) {
+        if (o->destroyed() || !o->active_in_hierarchy() || o == body_) continue;
+        const glm::vec3 d = flat(o->position()) - pos;
+        const float ahead = glm::dot(d, way);
+        if (ahead <= 0.0f || ahead > 60.0f || std::fabs(glm::dot(d, right)) > 2.8f) continue;
+        if (ahead < nearest_ahead) {
+            nearest_ahead = ahead;
+            nearest = o;
+        }
+    }
+    if (!nearest) return nullptr;
+    const float room = nearest_ahead - traffic_gap;
+    want = std::min(want, room < 0.5f ? 0.0f : approach_speed(0.0f, room, 1.5f * plan_deceleration));
+    return nearest;
 }
 
 void autopilot::rejoin(glm::vec3 pos, glm::vec3 fwd) {
@@ -379,6 +415,7 @@ void autopilot::drive() {
         if (curvature > 1e-3f) want = std::min(want, std::max(creep_speed * 2.0f, std::sqrt(bend_acceleration / curvature)));
     }
     const bool at_end = next_ + 1 >= points_.size() && want <= 0.0f;
+    const engine::object* ahead_car = keep_gap(pos, backward ? -fwd : fwd, right, want);
     if (target.reverse != backward) {
         want = 0.0f;
         if (speed < standstill) set_reverse(target.reverse);
@@ -401,7 +438,15 @@ void autopilot::drive() {
     // Standing still when the route wants the bus moving (or at its end with nothing
     // happening) means the route does not work here.
     const bool waiting = holding() || target.reverse != backward;
-    if (speed > standstill || waiting) {
+    if (!ahead_car) {
+        blocked_since_ = -1.0;
+    } else if (blocked_since_ < 0.0) {
+        blocked_since_ = clock_;
+        note("keeping behind " + ahead_car->name());
+    } else if (clock_ - blocked_since_ > blocked_limit && trouble_.empty()) {
+        trouble_ = "held up behind " + ahead_car->name() + " before route point " + std::to_string(next_ + 1);
+    }
+    if (speed > standstill || waiting || ahead_car) {
         still_since_ = clock_;
     } else if (clock_ - still_since_ > stuck_limit && trouble_.empty()) {
         trouble_ = at_end ? "stopped at the end of the route, the level did not end"

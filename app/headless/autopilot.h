@@ -84,6 +84,8 @@ private:
     void drive();
     void advance_points(glm::vec3 pos);
     void rejoin(glm::vec3 pos, glm::vec3 fwd);
+    // Lowers `want` to keep clear of the traffic on the way ahead; the car it waits for.
+    const engine::object* keep_gap(glm::vec3 pos, glm::vec3 way, glm::vec3 right, float& want) const;
     glm::vec3 lookahead(glm::vec3 pos, float distance) const;
     float wanted_speed(glm::vec3 pos);
     bool holding() const;
@@ -111,6 +113,8 @@ private:
     double hold_clear_ = -1.0;    // when it went away again
     double still_since_ = 0.0;    // standing without a reason since then
     std::string trouble_;
+    std::vector<engine::object*> traffic_;  // the moving cars (and trains), each frame
+    double blocked_since_ = -1.0;
     glm::vec3 last_pos_{0.0f};
     bool have_last_pos_ = false;
     int relocations_ = 0;
