@@ -138,7 +138,7 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
     else held_.erase(a);
     if (a == action::horn) {
         if (down) {
-            if ((horn_ = find_bound(rt, "horndown"))) horn_->pointer_down();
+            if (!horn_ && (horn_ = find_bound(rt, "horndown"))) horn_->pointer_down();
         } else if (horn_) {
             horn_->pointer_up();
             horn_ = nullptr;

@@ -1,0 +1,204 @@
+// Keys and the pointer turned into the game's inputs: cab keys press the shown button of
+// their cab control, driving keys reach the vehicle through the control-mode switch.
+#include "app/desktop/input_router.h"
+
+#include <gtest/gtest.h>
+
+#include "app/headless/scenario.h"
+#include "engine/button.h"
+#include "engine_fixture.h"
+#include "platform/control_mode_switch.h"
+#include "platform/vehicle_controller.h"
+
+namespace {
+
+SDL_Event key_event(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+class input_router_test : public test::engine_test {
+protected:
+    void SetUp() override {
+        engine_test::SetUp();
+        scene("cab", "{\"objects\": []}");
+        boot();
+        auto& bus = rt_->create_object("bus");
+        vehicle_ = &bus.add_component<platform::vehicle_controller>();
+        auto& pad = rt_->create_object("controls");
+        switch_ = &pad.add_component<platform::control_mode_switch>();
+        switch_->vehicle = vehicle_;
+        switch_->select(platform::control_mode_switch::steering_wheel);
+    }
+    // A button whose click (or, for `on_down`, pointer down and up) is bound to a handler
+    // of that name; the probe notes the press.
+    engine::button& bound_button(const std::string& name, const std::string& method, bool on_down = false) {
+        auto& o = rt_->create_object(name);
+        auto& p = o.add_component<test::probe>();
+        p.label = name;
+        auto& b = o.add_component<engine::button>();
+        auto poke = [](engine::component& c) { static_cast<test::probe&>(c).poke(); };
+        if (on_down) {
+            b.down.push_back({&p, method, poke});
+            b.up.push_back({&p, method == "horndown" ? "hornup" : method, poke});
+        } else {
+            b.click.push_back({&p, method, poke});
+        }
+        return b;
+    }
+    void send(SDL_Keycode k, bool down) {
+        desktop::client_requests req;
+        router_.handle(key_event(k, down), *rt_, req);
+        requests_ = req;
+    }
+    void apply(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60.0) router_.apply(*rt_, ui_, {}, {1280, 720}, 1.0 / 60.0);
+    }
+
+    platform::vehicle_controller* vehicle_ = nullptr;
+    platform::control_mode_switch* switch_ = nullptr;
+    desktop::input_router router_;
+    desktop::ui_layer ui_{nullptr};
+    desktop::client_requests requests_;
+};
+
+TEST_F(input_router_test, CabKeysPressTheShownPressableButton) {
+    bound_button("start_hidden", "startbus").owner().set_active(false);
+    bound_button("start_shown", "startbus");
+    bound_button("camera_greyed", "switchcamera").interactable = false;
+    bound_button("lights", "headlights");
+    frames(1);
+    take();
+    const struct {
+        SDL_Keycode key;
+        std::vector<std::string> presses;
+    } cases[] = {
+        {SDLK_e, {"start_shown.poke"}},
+        {SDLK_c, {}},               // the camera button is greyed
+        {SDLK_l, {"lights.poke"}},
+        {SDLK_m, {}},               // no mirror button in this cab
+    };
+    for (auto& c : cases) {
+        send(c.key, true);
+        send(c.key, false);
+        EXPECT_EQ(take(), c.presses) << SDL_GetKeyName(c.key);
+    }
+}
+
+TEST_F(input_router_test, HornSoundsWhileItsKeyIsHeld) {
+    bound_button("horn", "horndown", true);
+    frames(1);
+    take();
+    send(SDLK_h, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"horn.poke"});
+    send(SDLK_h, true);  // a second key-down without release (another horn key) adds nothing
+    send(SDLK_h, false);
+    EXPECT_EQ(take(), std::vector<std::string>{"horn.poke"});
+}
+
+TEST_F(input_router_test, DrivingKeysReachTheVehicleInTheSelectedScheme) {
+    send(SDLK_RIGHT, true);
+    apply(0.1);
+    EXPECT_GT(vehicle_->steer, 0.1f);
+    EXPECT_LT(vehicle_->steer, 0.9f) << "steering eases in";
+    apply(0.5);
+    EXPECT_FLOAT_EQ(vehicle_->steer, 1.0f);
+    send(SDLK_RIGHT, false);
+    apply(0.5);
+    EXPECT_FLOAT_EQ(vehicle_->steer, 0.0f);
+
+    // Works the same in every scheme the switch can select.
+    for (int scheme : {0, 1, 3}) {
+        switch_->select(scheme);
+        send(SDLK_a, true);
+        apply(0.6);
+        EXPECT_FLOAT_EQ(vehicle_->steer, -1.0f) << "scheme " << scheme;
+        send(SDLK_a, false);
+        apply(0.5);
+    }
+
+    send(SDLK_w, true);
+    apply(0.05);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 1.0f);
+    send(SDLK_w, false);
+    apply(0.05);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f);
+    // Once let go, the keys leave the vehicle to its on-screen pedals.
+    vehicle_->throttle = 1.0f;
+    apply(0.1);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 1.0f);
+}
+
+TEST_F(input_router_test, FocusLossLetsGoOfEverything) {
+    bound_button("horn", "horndown", true);
+    send(SDLK_h, true);
+    send(SDLK_UP, true);
+    send(SDLK_LEFT, true);
+    apply(0.5);
+    frames(1);
+    take();
+    router_.release_all(*rt_);
+    EXPECT_EQ(take(), std::vector<std::string>{"horn.poke"});  // the horn's pointer up
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f);
+    EXPECT_FLOAT_EQ(vehicle_->steer, 0.0f);
+    apply(0.2);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f) << "a key released while the window was away is not held";
+}
+
+TEST_F(input_router_test, ClientKeysAreRequests) {
+    const struct {
+        SDL_Keycode key;
+        SDL_Keymod mod;
+        bool desktop::client_requests::*flag;
+    } cases[] = {
+        {SDLK_F1, KMOD_NONE, &desktop::client_requests::toggle_help},
+        {SDLK_F11, KMOD_NONE, &desktop::client_requests::toggle_fullscreen},
+        {SDLK_RETURN, KMOD_LALT, &desktop::client_requests::toggle_fullscreen},
+        {SDLK_F12, KMOD_NONE, &desktop::client_requests::screenshot},
+        {SDLK_F2, KMOD_NONE, &desktop::client_requests::toggle_captions},
+    };
+    for (auto& c : cases) {
+        SDL_Event e = key_event(c.key, true);
+        e.key.keysym.mod = Uint16(c.mod);
+        desktop::client_requests req;
+        router_.handle(e, *rt_, req);
+        EXPECT_TRUE(req.*c.flag) << SDL_GetKeyName(c.key);
+    }
+}
+
+TEST_F(input_router_test, PauseKeyPressesThePauseButton) {
+    bound_button("pause_bt", "pause");
+    frames(1);
+    take();
+    send(SDLK_ESCAPE, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"pause_bt.poke"});
+}
+
+}  // namespace
+
+namespace {
+
+// The window losing focus pauses a level as its pause button does, and nothing else.
+TEST(input_router_pause, LevelPausesThroughItsOwnHandlerOnlyOnce) {
+    char tmpl[] = "/tmp/hr-pause-test-XXXXXX";
+    const std::filesystem::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context menu(HR_SOURCE_ASSETS, data, "pause");
+        menu.start_run("");
+        EXPECT_FALSE(desktop::input_router::pause_level(menu.rt())) << "no level in the start-up scene";
+        EXPECT_DOUBLE_EQ(menu.rt().time_scale(), 1.0);
+    }
+    {
+        headless::scenario_context level(HR_SOURCE_ASSETS, data, "pause");
+        level.start_run("gameplay");
+        ASSERT_TRUE(desktop::input_router::pause_level(level.rt()));
+        EXPECT_DOUBLE_EQ(level.rt().time_scale(), 0.0);
+        EXPECT_FLOAT_EQ(level.rt().listener_volume(), 0.0f);
+        EXPECT_FALSE(desktop::input_router::pause_level(level.rt())) << "already paused";
+    }
+    std::filesystem::remove_all(data);
+}
+
+}  // namespace
