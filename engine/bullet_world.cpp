@@ -13,6 +13,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <sstream>
@@ -72,11 +75,32 @@ std::vector<float> parse_vertices(const std::string& text) {
     return v;
 }
 
-// A shape and the mesh data it may point into.
+// A shape and the mesh data it may point into. Ground planes are shared (see below).
 struct shape_holder {
-    std::unique_ptr<btTriangleMesh> mesh;
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btTriangleMesh> mesh;
+    std::shared_ptr<btCollisionShape> shape;
 };
+
+// Ground planes are large tiled meshes whose tree takes most of a scene load to build;
+// every level loads the same few sizes again, so each size is built once per process
+// and shared. Static scenery shapes are never changed after they are made.
+shape_holder tiled_ground(float sx, float sz, int nx, int nz) {
+    static std::mutex lock;
+    static std::map<std::tuple<float, float, int, int>, shape_holder> cache;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& h = cache[{sx, sz, nx, nz}];
+    if (h.shape) return h;
+    h.mesh = std::make_shared<btTriangleMesh>();
+    for (int i = 0; i < nx; ++i)
+        for (int k = 0; k < nz; ++k) {
+            const float x0 = -0.5f * sx + sx * i / nx, x1 = -0.5f * sx + sx * (i + 1) / nx;
+            const float z0 = -0.5f * sz + sz * k / nz, z1 = -0.5f * sz + sz * (k + 1) / nz;
+            h.mesh->addTriangle({x0, 0, z0}, {x1, 0, z1}, {x1, 0, z0});
+            h.mesh->addTriangle({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1});
+        }
+    h.shape = std::make_shared<btBvhTriangleMeshShape>(h.mesh.get(), true);
+    return h;
+}
 
 // Exact triangle meshes are for scenery only; bodies and triggers get convex shapes.
 shape_holder make_shape(const collider& c, glm::vec3 scale, bool exact_mesh) {
@@ -98,23 +122,14 @@ shape_holder make_shape(const collider& c, glm::vec3 scale, bool exact_mesh) {
             // which sits at the collider's centre).
             const int nx = std::clamp(static_cast<int>(std::ceil(s.x / ground_tile)), 1, 128);
             const int nz = std::clamp(static_cast<int>(std::ceil(s.z / ground_tile)), 1, 128);
-            h.mesh = std::make_unique<btTriangleMesh>();
-            for (int i = 0; i < nx; ++i)
-                for (int k = 0; k < nz; ++k) {
-                    const float x0 = -0.5f * s.x + s.x * i / nx, x1 = -0.5f * s.x + s.x * (i + 1) / nx;
-                    const float z0 = -0.5f * s.z + s.z * k / nz, z1 = -0.5f * s.z + s.z * (k + 1) / nz;
-                    h.mesh->addTriangle({x0, 0, z0}, {x1, 0, z1}, {x1, 0, z0});
-                    h.mesh->addTriangle({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1});
-                }
-            h.shape = std::make_unique<btBvhTriangleMeshShape>(h.mesh.get(), true);
-            return h;
+            return tiled_ground(s.x, s.z, nx, nz);
         }
         // Vertices are in the object's frame; the shape's frame sits at the centre.
         auto at = [&](std::size_t i) { return to_bt((glm::vec3(v[i], v[i + 1], v[i + 2]) - c.center) * scale); };
         if (exact_mesh) {
-            h.mesh = std::make_unique<btTriangleMesh>();
+            h.mesh = std::make_shared<btTriangleMesh>();
             for (std::size_t i = 0; i < v.size(); i += 9) h.mesh->addTriangle(at(i), at(i + 3), at(i + 6));
-            h.shape = std::make_unique<btBvhTriangleMeshShape>(h.mesh.get(), true);
+            h.shape = std::make_shared<btBvhTriangleMeshShape>(h.mesh.get(), true);
         } else {
             auto hull = std::make_unique<btConvexHullShape>();
             for (std::size_t i = 0; i < v.size(); i += 3) hull->addPoint(at(i), false);
