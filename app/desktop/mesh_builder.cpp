@@ -104,6 +104,12 @@ public:
         cylinder(centre, radius * 0.5f, radius * 0.5f, width, 0, 8, hub);
     }
 
+    // A triangle turned to face away from `centre`.
+    void tri_out(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec4 col, glm::vec3 centre) {
+        if (glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centre) < 0) std::swap(b, c);
+        tri(a, b, c, col);
+    }
+
 private:
     void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec4 col) {
         glm::vec3 n = glm::cross(b - a, c - a);
@@ -278,6 +284,30 @@ void bay_lines(builder& b, glm::vec3 h) {
     b.flat(-h.x, h.z - w, h.x, h.z, y, body);
 }
 
+// Sparks on a sphere, each a small octahedron; the renderer makes them burst over time.
+void sparks(builder& b, glm::vec3 h) {
+    const glm::vec4 tints[] = {{1, 0.85f, 0.3f, 0.5f}, {1, 1, 1, 0.6f}, {1, 0.4f, 0.3f, 0.5f}, {0.5f, 0.8f, 1, 0.5f}};
+    const int n = 72;
+    for (int i = 0; i < n; ++i) {
+        // A golden-angle spiral spreads them evenly.
+        const float y = 1.0f - 2.0f * (i + 0.5f) / n, r = std::sqrt(1 - y * y), a = 2.39996f * i;
+        const float reach = (0.75f + 0.25f * float((i * 7) % 5) / 4.0f) * 0.85f;  // sparks stay inside the box
+        const glm::vec3 c = glm::vec3(std::cos(a) * r, y, std::sin(a) * r) * h * reach;
+        const float k = std::min({h.x, h.y, h.z}) * 0.11f;
+        const glm::vec3 px = c + glm::vec3(k, 0, 0), nx = c - glm::vec3(k, 0, 0), py = c + glm::vec3(0, k, 0),
+                        ny = c - glm::vec3(0, k, 0), pz = c + glm::vec3(0, 0, k), nz = c - glm::vec3(0, 0, k);
+        const glm::vec4 col = tints[i % 4];
+        b.tri_out(py, px, pz, col, c);
+        b.tri_out(py, pz, nx, col, c);
+        b.tri_out(py, nx, nz, col, c);
+        b.tri_out(py, nz, px, col, c);
+        b.tri_out(ny, pz, px, col, c);
+        b.tri_out(ny, nx, pz, col, c);
+        b.tri_out(ny, nz, nx, col, c);
+        b.tri_out(ny, px, nz, col, c);
+    }
+}
+
 const std::map<std::string, shape_fn>& table() {
     static const std::map<std::string, shape_fn> t = {
         {"box", [](builder& b, glm::vec3 h) { b.box(-h, h, body); }},
@@ -299,6 +329,7 @@ const std::map<std::string, shape_fn>& table() {
         {"cone_marker", cone_marker},
         {"bay_lines", bay_lines},
         {"wheel", [](builder& b, glm::vec3 h) { b.wheel({0, 0, 0}, std::min(h.y, h.z), h.x * 2); }},
+        {"fireworks", sparks},
     };
     return t;
 }

@@ -8,8 +8,9 @@
 // cone, road (asphalt with edge lines and a dashed centre line along z), kerb, bus,
 // truck, car, train (locomotive along z), tree, building (window rows), barrier (a
 // striped arm along x), rail (two rails on sleepers along z), booth, cone_marker,
-// bay_lines (parking bay outline), wheel (a tyre, axle along x). An unknown shape is
-// drawn as a box.
+// bay_lines (parking bay outline), wheel (a tyre, axle along x), fireworks (sparks on a
+// sphere, which the renderer bursts outward over and over). An unknown shape is drawn as
+// a box.
 #pragma once
 
 #include <cstdint>

@@ -331,7 +331,14 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
             tex = texture_for(mr->material->main_texture, assets_dir);
         }
         const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-        drawables_.push_back({&mesh_for(mr->shape, mr->size), m, col, tex, s});
+        glm::mat4 shown = m;
+        if (mr->shape == "fireworks") {
+            // A burst every 1.6 s of real time, each object at its own moment.
+            const double phase = std::fmod(now_ + double(reinterpret_cast<std::uintptr_t>(mr) % 997) * 0.37, 1.6) / 1.6;
+            const float grow = phase < 0.85 ? float(std::sqrt(phase / 0.85)) : float(1.0 - (phase - 0.85) / 0.15) * 0.3f;
+            shown = m * glm::scale(glm::mat4(1.0f), glm::vec3(std::max(grow, 0.02f)));
+        }
+        drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, tex, s});
     }
     for (auto& child : o.children()) walk(*child, m, assets_dir);
 }
@@ -339,6 +346,7 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
 void renderer::collect(engine::runtime& rt) {
     drawables_.clear();
     const std::string assets = rt.config().assets_dir.string();
+    now_ = rt.real_time();
     for (auto* root : rt.roots()) walk(*root, glm::mat4(1.0f), assets);
     std::sort(drawables_.begin(), drawables_.end(), [](const drawable& a, const drawable& b) {
         return std::tie(a.mesh, a.texture) < std::tie(b.mesh, b.texture);

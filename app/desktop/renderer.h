@@ -98,6 +98,7 @@ private:
     std::vector<drawable> drawables_;
     std::vector<std::pair<const drawable*, float>> visible_;
     render_stats stats_;
+    double now_ = 0.0;  // real time of the run, for effects
 };
 
 }  // namespace desktop
