@@ -52,9 +52,10 @@ constexpr double blocked_limit = 90.0;  // game seconds behind a car that does n
 // Half the bus, half a car and a margin: how far ahead a car's centre must stay.
 constexpr float traffic_gap = 11.0f;
 constexpr double level_budget = 600.0;
-// Headless frames: five physics steps each. The autopilot steers every step; only its
-// button presses and the level's timed waits go by frames.
-constexpr double frame_dt = 0.2;
+// Headless frames: sixteen physics steps each, near the longest frame the runtime takes.
+// The autopilot steers every step; only its button presses and the level's timed waits
+// go by frames, and a third of a second more at a toll or a door changes nothing.
+constexpr double frame_dt = 0.32;
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 
