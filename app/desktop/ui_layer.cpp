@@ -62,12 +62,11 @@ bool still_live(engine::runtime& rt, const engine::button* b) {
 
 float ui_scale(glm::vec2 screen) { return std::max(0.05f, std::min(screen.x / ref_w, screen.y / ref_h)); }
 
-screen_rect place(glm::vec2 screen, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size) {
-    const float s = ui_scale(screen);
-    const glm::vec2 centre = glm::vec2(anchor) * screen + glm::vec2(offset) * s;
+screen_rect place(const screen_rect& parent, float s, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size) {
+    const glm::vec2 centre = parent.min + glm::vec2(anchor) * parent.size() + glm::vec2(offset) * s;
     glm::vec2 ext = glm::vec2(size) * s;
-    if (size.x >= ref_w) ext.x = std::max(ext.x, screen.x * size.x / ref_w);
-    if (size.y >= ref_h) ext.y = std::max(ext.y, screen.y * size.y / ref_h);
+    if (size.x >= ref_w) ext.x = std::max(ext.x, parent.size().x * size.x / ref_w);
+    if (size.y >= ref_h) ext.y = std::max(ext.y, parent.size().y * size.y / ref_h);
     return {centre - ext * 0.5f, centre + ext * 0.5f};
 }
 
@@ -81,7 +80,7 @@ void ui_layer::walk(engine::object& o, const screen_rect& parent, glm::vec2 scre
     if (!o.active_in_hierarchy()) return;
     screen_rect r = parent;
     if (auto* ur = o.get_component<engine::ui_rect>(); ur && ur->active_and_enabled())
-        r = place(screen, ur->anchor, ur->offset, ur->size);
+        r = place(parent, scale, ur->anchor, ur->offset, ur->size);
     if (is_ui(o)) layout_.push_back({&o, r});
     for (auto& c : o.children()) walk(*c, r, screen, scale);
 }

@@ -4,11 +4,11 @@
 //
 // Layout. The screen is measured in reference pixels of 1280x720 scaled by
 // min(width/1280, height/720), so a 19.5:9 phone-shaped window keeps the height and
-// gains room at the sides. A ui_rect's anchor is a point of the screen (0..1 from the
-// top-left); its offset (y down) moves the element's centre from there, and its size is
-// the element's width and height. A size of the full reference width (or height) spans
-// the whole window that way, so backdrops fill wide screens. An object without a ui_rect
-// takes its parent's rectangle; a root without one takes the screen.
+// gains room at the sides. A ui_rect's anchor is a point of its parent's rectangle (0..1
+// from the top-left; the screen for a top-level element); its offset (y down) moves the
+// element's centre from there, and its size is the element's width and height. A size of
+// the full reference width (or height) spans the whole parent that way, so backdrops and
+// panels fill wide screens. An object without a ui_rect takes its parent's rectangle.
 //
 // Drawing. An image fills its rectangle with its colour; a sprite with a PNG file is drawn
 // tinted by that colour, a sprite with a glyph draws the glyph in the sprite's colour on
@@ -52,8 +52,8 @@ struct screen_rect {
 
 // Reference-pixel scale of a window.
 float ui_scale(glm::vec2 screen);
-// Where an element with this anchor, offset and size sits on the screen.
-screen_rect place(glm::vec2 screen, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size);
+// Where an element with this anchor, offset and size sits inside `parent` at `scale`.
+screen_rect place(const screen_rect& parent, float scale, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size);
 
 class ui_layer {
 public:

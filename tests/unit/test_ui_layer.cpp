@@ -10,6 +10,25 @@
 
 namespace {
 
+TEST(ui_layout, ChildrenAnchorInTheirParent) {
+    // A level box in the top-left corner with its caption at its left and its number at
+    // its right, on a 640x360 window (scale 0.5).
+    const desktop::screen_rect box = desktop::place({{0, 0}, {640, 360}}, 0.5f, {0, 0, 0}, {100, 40, 0}, {170, 50, 0});
+    EXPECT_NEAR(box.min.x, 7.5f, 1e-4f);
+    EXPECT_NEAR(box.min.y, 7.5f, 1e-4f);
+    const desktop::screen_rect caption = desktop::place(box, 0.5f, {0, 0.5f, 0}, {45, 0, 0}, {80, 40, 0});
+    const desktop::screen_rect number = desktop::place(box, 0.5f, {1, 0.5f, 0}, {-35, 0, 0}, {60, 40, 0});
+    EXPECT_NEAR(caption.centre().x, 7.5f + 22.5f, 1e-4f);
+    EXPECT_NEAR(number.centre().x, 7.5f + 85.0f - 17.5f, 1e-4f);
+    EXPECT_NEAR(number.centre().y, box.centre().y, 1e-4f);
+    EXPECT_LE(number.max.x, box.max.x);
+    // A full-width child of a wide panel spans the panel, not just the reference width.
+    const desktop::screen_rect panel{{0, 50}, {1170, 310}};
+    const desktop::screen_rect bar = desktop::place(panel, 0.5f, {0.5f, 0, 0}, {0, 10, 0}, {1280, 20, 0});
+    EXPECT_NEAR(bar.size().x, 1170.0f, 1e-4f);
+    EXPECT_NEAR(bar.centre().x, 585.0f, 1e-4f);
+}
+
 TEST(ui_layout, AnchorsOffsetsAndSizesScaleWithTheWindow) {
     const struct {
         glm::vec2 screen;
@@ -29,7 +48,7 @@ TEST(ui_layout, AnchorsOffsetsAndSizesScaleWithTheWindow) {
         {{720, 1280}, {0.5f, 0, 0}, {0, 50, 0}, {200, 50, 0}, {360, 28.125f}, {112.5f, 28.125f}},
     };
     for (auto& c : cases) {
-        const desktop::screen_rect r = desktop::place(c.screen, c.anchor, c.offset, c.size);
+        const desktop::screen_rect r = desktop::place({{0, 0}, c.screen}, desktop::ui_scale(c.screen), c.anchor, c.offset, c.size);
         SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
         EXPECT_NEAR(r.centre().x, c.centre.x, 1e-3f);
         EXPECT_NEAR(r.centre().y, c.centre.y, 1e-3f);
