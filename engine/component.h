@@ -41,8 +41,10 @@ protected:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void physics_step() {}
+    // A component that does not override these is dropped from the runtime's lists of
+    // frame and step work the first time it would get one.
+    virtual void update() { skips_update_ = true; }
+    virtual void physics_step() { skips_step_ = true; }
     virtual void trigger_entered(object& /*other*/) {}
     virtual void trigger_left(object& /*other*/) {}
     virtual void collision_began(object& /*other*/) {}
@@ -62,6 +64,8 @@ private:
     bool started_ = false;
     bool start_queued_ = false;
     bool destroyed_ = false;
+    bool skips_update_ = false;
+    bool skips_step_ = false;
     std::vector<sequence> sequences_;
 };
 

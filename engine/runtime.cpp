@@ -105,11 +105,18 @@ void runtime::frame(double real_dt) {
 
 void runtime::physics_tick() {
     run_pending_starts();
-    const std::size_t n = live_.size();
+    const std::size_t n = steppers_.size();
+    bool drop = false;
     for (std::size_t i = 0; i < n; ++i) {
-        component* c = live_[i];
-        if (c->live_enabled_ && c->started_ && !c->destroyed_) c->physics_step();
+        component* c = steppers_[i];
+        if (c->live_enabled_ && c->started_ && !c->destroyed_) {
+            c->physics_step();
+            drop = drop || c->skips_step_;
+        }
     }
+    if (drop)
+        steppers_.erase(std::remove_if(steppers_.begin(), steppers_.end(), [](component* c) { return c->skips_step_; }),
+                        steppers_.end());
     for (auto& hook : before_step_hooks_) hook(fixed_step_);
     if (physics_) physics_->step(*this, fixed_step_);
     ++step_count_;
@@ -117,11 +124,18 @@ void runtime::physics_tick() {
 
 void runtime::run_updates() {
     run_pending_starts();
-    const std::size_t n = live_.size();
+    const std::size_t n = updaters_.size();
+    bool drop = false;
     for (std::size_t i = 0; i < n; ++i) {
-        component* c = live_[i];
-        if (c->live_enabled_ && c->started_ && !c->destroyed_) c->update();
+        component* c = updaters_[i];
+        if (c->live_enabled_ && c->started_ && !c->destroyed_) {
+            c->update();
+            drop = drop || c->skips_update_;
+        }
     }
+    if (drop)
+        updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), [](component* c) { return c->skips_update_; }),
+                        updaters_.end());
 }
 
 void runtime::run_pending_starts() {
@@ -173,7 +187,7 @@ void runtime::attach(object& o, component& c) {
     if (!c.type_)
         if (auto* t = type_registry::instance().find(std::type_index(typeid(c)))) c.type_ = t;
     if (o.live_) {
-        live_.push_back(&c);
+        go_live(c);
         reconcile(c);
     }
 }
@@ -182,9 +196,15 @@ void runtime::go_live(object& o) {
     // Parent first; a callback may activate or add objects further on, which this walk
     // then meets in their new state.
     o.live_ = true;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) live_.push_back(o.components_[i].get());
+    for (std::size_t i = 0; i < o.components_.size(); ++i) go_live(*o.components_[i]);
     for (std::size_t i = 0; i < o.components_.size(); ++i) reconcile(*o.components_[i]);
     for (std::size_t i = 0; i < o.children_.size(); ++i) go_live(*o.children_[i]);
+}
+
+void runtime::go_live(component& c) {
+    live_.push_back(&c);
+    updaters_.push_back(&c);
+    steppers_.push_back(&c);
 }
 
 void runtime::forget(component& c) {
@@ -210,8 +230,12 @@ void runtime::teardown(const std::vector<object*>& roots) {
         if (c->awoken_) c->on_destroy();
         forget(*c);
     }
-    auto is_gone = [&](component* c) { return std::find(all.begin(), all.end(), c) != all.end(); };
+    // Every component torn down here is marked destroyed (so are those whose destruction
+    // is still queued: they leave the lists a little early, which changes nothing).
+    auto is_gone = [](component* c) { return c->destroyed_; };
     live_.erase(std::remove_if(live_.begin(), live_.end(), is_gone), live_.end());
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), is_gone), updaters_.end());
+    steppers_.erase(std::remove_if(steppers_.begin(), steppers_.end(), is_gone), steppers_.end());
     start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(), is_gone), start_queue_.end());
 }
 

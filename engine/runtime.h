@@ -149,6 +149,7 @@ private:
     // Disables every component under the roots, then destroys them all.
     void teardown(const std::vector<object*>& roots);
     void forget(component& c);
+    void go_live(component& c);
     template <class Fn>
     void deliver(object& receiver, Fn&& fn);
 
@@ -186,6 +187,9 @@ private:
     std::string last_error_;
 
     std::vector<component*> live_;
+    // The live components that (still) may have frame / step work, in scene order.
+    std::vector<component*> updaters_;
+    std::vector<component*> steppers_;
     std::vector<component*> start_queue_;
     std::vector<object*> destroy_queue_;
 };
