@@ -1,6 +1,14 @@
 // What an object looks like: a shape from the desktop client's small set of low-poly
-// builders ("box", "cylinder", "sphere", "cone", "road", "bus", "truck", "tree", ...),
-// its size, colour and an optional material with a main texture.
+// builders, its size, colour and an optional material with a main texture. Every shape
+// fills the box of its size centred on the object (x width, y height, z length; vehicles
+// face +z); parts such as windows, tyres and road markings keep their own colours and the
+// body takes the object's colour:
+//   box, plane (flat, at the top of its box), cylinder (upright), sphere, cone,
+//   road (asphalt, edge lines, dashed centre line along z), kerb, bus, truck, car,
+//   train (locomotive along z), tree, building (window rows), barrier (striped arm
+//   along x), rail (two rails on sleepers along z), booth, cone_marker, bay_lines
+//   (parking bay outline), wheel (axle along x), fireworks (sparks that keep bursting).
+// An unknown shape is drawn as a box. The builders are app/desktop/mesh_builder.cpp.
 #pragma once
 
 #include <string>
