@@ -25,6 +25,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
+#include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
 
 namespace desktop {
@@ -269,7 +270,24 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     const float s = ui_scale(screen);
     const ad_screen ads = ads_override_ ? *ads_override_ : ad_screen::of(rt);
     const bool blocked = ad_overlay::blocks(ads, p.position, screen);
+    // The steering scheme's own control shows the steering: the wheel turns, the
+    // joystick's knob and the tilt marker move.
+    const platform::control_mode_switch* scheme = nullptr;
+    for (auto* sw : rt.find_all<platform::control_mode_switch>())
+        if (sw->active_and_enabled() && sw->vehicle) scheme = sw;
+    const float steer = scheme ? std::clamp(scheme->vehicle->steer, -1.0f, 1.0f) : 0.0f;
+    if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
+        for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
+    if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
+        const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
+        for (auto& e : ui_->layout())
+            if (std::find(controls.begin(), controls.end(), e.obj) != controls.end()) {
+                const glm::vec2 c = e.rect.centre() + glm::vec2(steer * e.rect.size().x * 0.4f, 0.0f);
+                const float r = std::min(e.rect.size().x, e.rect.size().y) * 0.3f;
+                ImGui::GetBackgroundDrawList()->AddCircleFilled(ImVec2(c.x, c.y), r, IM_COL32(235, 235, 240, 230), 24);
+            }
+    }
 
     // Gamepad and keyboard focus in menus.
     if (const engine::button* f = input_->focus())

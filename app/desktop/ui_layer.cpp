@@ -2,6 +2,7 @@
 #include "app/desktop/ui_layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
@@ -150,7 +151,21 @@ void ui_layer::draw(engine::runtime& rt, ImDrawList* dl, ImFont* font, glm::vec2
                 break;
             }
         }
-    for (auto& e : layout_) draw_element(rt, e, dl, font, scale, over && e.obj == &over->owner());
+    for (auto& e : layout_) {
+        const int first = dl->VtxBuffer.Size;
+        draw_element(rt, e, dl, font, scale, over && e.obj == &over->owner());
+        for (auto& [o, angle] : turns_)
+            if (o == e.obj) {
+                const float c = std::cos(angle), sn = std::sin(angle);
+                const glm::vec2 mid = e.rect.centre();
+                for (int i = first; i < dl->VtxBuffer.Size; ++i) {
+                    ImVec2& v = dl->VtxBuffer[i].pos;
+                    const float x = v.x - mid.x, y = v.y - mid.y;
+                    v = ImVec2(mid.x + x * c - y * sn, mid.y + x * sn + y * c);
+                }
+            }
+    }
+    turns_.clear();
 
     // Presses run after the walk: a handler may load a scene or hide the panel.
     const bool pressed = p.down && !was_down_, released = !p.down && was_down_;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -72,6 +73,8 @@ public:
     void release(engine::runtime& rt);
     // The elements of the last frame in drawing order (tests find buttons and texts here).
     const std::vector<element>& layout() const { return layout_; }
+    // Turns an element's drawing about its centre this frame (the steering wheel).
+    void turn(const engine::object* o, float radians) { turns_.push_back({o, radians}); }
     const element* find(const std::string& name) const;
 
 private:
@@ -80,6 +83,7 @@ private:
 
     renderer* renderer_;
     std::vector<element> layout_;
+    std::vector<std::pair<const engine::object*, float>> turns_;
     engine::button* held_ = nullptr;
     bool was_down_ = false;
 };
