@@ -10,6 +10,7 @@
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "platform/control_mode_switch.h"
+#include "platform/haptics_player.h"
 #include "platform/vehicle_controller.h"
 
 namespace desktop {
@@ -281,10 +282,18 @@ void input_router::handle(const SDL_Event& e, engine::runtime& rt, client_reques
 }
 
 void input_router::rumble(engine::runtime& rt) {
-    const int v = rt.dev().vibrations();
-    if (vibrations_seen_ >= 0 && v > vibrations_seen_)
-        for (auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, 0x9000, 0xC000, 250);
-    vibrations_seen_ = v;
+    // The phone's vibration and the haptics package's patterns, on every pad.
+    int heavy = rt.dev().vibrations(), light = 0;
+    for (auto* h : rt.find_all<platform::haptics_player>()) {
+        heavy += h->heavy_impacts();
+        light += h->selections();
+    }
+    if (vibrations_seen_ >= 0 && heavy > vibrations_seen_)
+        for (auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, 0xA000, 0xE000, 300);
+    else if (vibrations_seen_ >= 0 && light > selections_seen_)
+        for (auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, 0x3000, 0x5000, 60);
+    vibrations_seen_ = heavy;
+    selections_seen_ = light;
 }
 
 void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt) {

@@ -90,7 +90,8 @@ private:
     float wheel_start_angle_ = 0.0f;
     bool dragging_ = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
-    int vibrations_seen_ = -1;
+    int vibrations_seen_ = -1;  // heavy rumbles asked so far; -1 before the first frame
+    int selections_seen_ = 0;
 };
 
 }  // namespace desktop
