@@ -4,12 +4,13 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(filter true 1,$(CI)),ON,OFF)
 CMAKE_FLAGS := -DHR_WERROR=$(WERROR)
 
-.PHONY: play test deps build build-asan test-dev test-asan clean
+.PHONY: play test deps build build-asan test-dev test-asan fuzz tsan clean
 
 play: deps build
 	./build/dev/heavyroute
 
 test: deps test-dev test-asan
+	$(MAKE) fuzz
 
 deps:
 	./scripts/install-deps.sh
@@ -27,6 +28,15 @@ test-dev: build
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+# The file readers under libFuzzer (clang, build/fuzz), FUZZ_SECONDS each (default 30).
+fuzz: deps
+	./scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The advert scenarios and the monkey under ThreadSanitizer (build/tsan); not part of
+# `make test`.
+tsan: deps
+	./scripts/tsan.sh
 
 clean:
 	rm -rf build

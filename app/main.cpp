@@ -10,6 +10,7 @@
 
 #include "app/desktop/client.h"
 #include "app/headless/autopilot.h"
+#include "app/headless/monkey.h"
 #include "app/headless/paths.h"
 #include "app/headless/scenario.h"
 
@@ -32,6 +33,10 @@ void usage(std::ostream& out) {
            "  --autoplay all|pick [N]|parking [N]\n"
            "                      drive levels headless along their routes and print a\n"
            "                      table; exit code 1 when a level with a route failed\n"
+           "  --monkey SECONDS    press random buttons and drive at random headless for\n"
+           "                      SECONDS of game time, checking the saved game after each\n"
+           "                      scene load; exit code 1 on a fault\n"
+           "  --seed N            the monkey's seed (default 1): the same seed, the same run\n"
            "  --data-dir DIR      keep the saved game and the log in DIR\n"
            "                      (default $XDG_DATA_HOME/heavyroute or ~/.local/share/heavyroute)\n"
            "  --assets DIR        read scenes and sounds from DIR\n"
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
     std::filesystem::path data_dir, assets_dir;
     bool verbose = false, scenario_mode = false, autoplay_mode = false;
     std::vector<std::string> autoplay_words;
+    double monkey_seconds = 0;
+    unsigned long long monkey_seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* flag) -> std::string {
@@ -98,6 +105,22 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a == "--frames" ? play.frames : bench_frames) = int(n);
+        } else if (a == "--monkey") {
+            const std::string v = value("--monkey");
+            char* end = nullptr;
+            monkey_seconds = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(monkey_seconds > 0) || monkey_seconds > 1e6) {
+                std::cerr << "heavyroute: --monkey needs a positive number of seconds\n";
+                return 2;
+            }
+        } else if (a == "--seed") {
+            const std::string v = value("--seed");
+            char* end = nullptr;
+            monkey_seed = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end || v[0] == '-') {
+                std::cerr << "heavyroute: --seed needs a whole number\n";
+                return 2;
+            }
         } else if (a == "--scenario") {
             scenario_mode = true;
         } else if (a == "--autoplay") {
@@ -116,6 +139,7 @@ int main(int argc, char** argv) {
     if (assets_dir.empty()) assets_dir = headless::default_assets_dir(argv[0]);
     if (data_dir.empty()) data_dir = headless::default_data_dir();
 
+    if (monkey_seconds > 0) return headless::run_monkey(monkey_seconds, monkey_seed, assets_dir, verbose);
     if (autoplay_mode) {
         const auto levels = headless::parse_level_choice(autoplay_words);
         if (levels.empty()) {

@@ -137,6 +137,19 @@ void scenario_context::fail_expect(const std::string& want, const std::string& g
     throw scenario_failure("expected " + want + ", got " + got);
 }
 
+const command_spec* parse_line(std::string_view line, std::vector<std::string>& args) {
+    args.clear();
+    auto words = split_words(line);
+    if (words.empty()) return nullptr;
+    std::size_t used = 0;
+    const command_spec* c = command_table::instance().find(words, used);
+    if (!c) throw scenario_error("unknown command '" + unquote(words[0]) + "'");
+    args.assign(words.begin() + static_cast<long>(used), words.end());
+    if (args.size() < c->min_args || args.size() > c->max_args)
+        throw scenario_error("usage: " + c->name + (c->usage.empty() ? "" : " " + c->usage));
+    return c;
+}
+
 // ---- runs -------------------------------------------------------------------------------
 
 scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file)
@@ -321,14 +334,9 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
         while (std::getline(in, line)) {
             ++ctx.line;
             try {
-                auto words = split_words(line);
-                if (words.empty()) continue;
-                std::size_t used = 0;
-                const command_spec* c = command_table::instance().find(words, used);
-                if (!c) throw scenario_error("unknown command '" + unquote(words[0]) + "'");
-                std::vector<std::string> args(words.begin() + static_cast<long>(used), words.end());
-                if (args.size() < c->min_args || args.size() > c->max_args)
-                    throw scenario_error("usage: " + c->name + (c->usage.empty() ? "" : " " + c->usage));
+                std::vector<std::string> args;
+                const command_spec* c = parse_line(line, args);
+                if (!c) continue;
                 if (c->needs_run && !ctx.started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
                 c->run(ctx, args);
             } catch (const scenario_failure& f) {

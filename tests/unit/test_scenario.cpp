@@ -57,3 +57,41 @@ TEST(scenario_words, quoted_text_is_one_word_and_comments_end_the_line) {
 }
 
 }  // namespace
+
+// The reading of a line that the runner (and the fuzzer) does before anything runs.
+TEST(scenario_words, a_line_is_read_into_its_command_and_checked_arguments) {
+    struct row {
+        std::string_view line;
+        const char* command;  // nullptr: a blank line; "!": refused
+        std::size_t args;
+    };
+    const row rows[] = {
+        {"", nullptr, 0},
+        {"   # just a note", nullptr, 0},
+        {"press /Canvas/Play", "press", 1},
+        {"press", "!", 0},                      // too few arguments
+        {"press /A /B", "!", 0},                // too many
+        {"start \"main menu\"", "start", 1},
+        {"no_such_command 1", "!", 0},
+        {"\"press\" /A", "!", 0},               // a quoted word is text, never a command
+        {"press \"/A", "!", 0},                 // unterminated quote
+        {std::string_view("press \0/A", 9), "press", 1},  // a stray NUL is part of a word
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.line));
+        std::vector<std::string> args;
+        if (r.command && std::string(r.command) == "!") {
+            EXPECT_THROW(headless::parse_line(r.line, args), headless::scenario_error);
+            continue;
+        }
+        const headless::command_spec* c = headless::parse_line(r.line, args);
+        if (!r.command) {
+            EXPECT_EQ(c, nullptr);
+            EXPECT_TRUE(args.empty());
+        } else {
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->name, r.command);
+            EXPECT_EQ(args.size(), r.args);
+        }
+    }
+}

@@ -1,0 +1,28 @@
+// The monkey run: presses random buttons the player could press and drives at random,
+// headless, for a stretch of game time, to shake out crashes and broken saves. The same
+// seed gives the same run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace headless {
+
+// The store keys a run must never lower, and the balance that must never go negative.
+// Fed the store after each scene load; the first broken rule is the message.
+class store_watch {
+public:
+    // "" while every rule holds.
+    std::string check(const std::map<std::string, std::int32_t, std::less<>>& values);
+
+private:
+    std::map<std::string, std::int32_t, std::less<>> highest_;
+};
+
+// Prints a summary; returns 0, or 1 with a message on stderr when the game failed (an
+// exception, a scene that did not load, a broken store rule).
+int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose);
+
+}  // namespace headless

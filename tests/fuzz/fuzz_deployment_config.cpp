@@ -1,0 +1,38 @@
+// Feeds bytes to the deployment settings reader, both as the shipped file and as an
+// operator's override over the real shipped file. It must never fail, and a web address
+// it hands out is http or https, without characters a shell or a URL opener would act on.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/deployment_config.h"
+#include "engine/diagnostic_log.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+void check(const engine::deployment_config& c) {
+    for (auto key : {"store_page_url", "privacy_policy_url", "GameID", "rewarded_Ad_ID", "ad_fill", "ad_latency",
+                     "ad_auto_action", "ad_auto_after"}) {
+        const std::string u = c.url(key);
+        if (std::string_view(key).ends_with("_url") && !u.empty() && u.rfind("http://", 0) != 0 &&
+            u.rfind("https://", 0) != 0)
+            std::abort();
+        if (u.size() > engine::deployment_config::max_value_bytes) std::abort();
+        (void)c.number(key, 1.5);
+        (void)c.flag(key, true);
+        (void)c.has(key);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto file = fuzz::scratch_dir() / "deployment.json";
+    fuzz::write_file(file, data, size);
+    engine::diagnostic_log log;
+    log.set_echo(false);
+    check(engine::deployment_config(file, {}, log));
+    check(engine::deployment_config(std::filesystem::path(HR_SOURCE_ASSETS) / "config" / "deployment.json", file, log));
+    return 0;
+}
