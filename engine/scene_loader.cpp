@@ -28,7 +28,9 @@ bool read_json(const std::filesystem::path& file, json& out, std::string& err) {
     ss << in.rdbuf();
     try {
         out = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Also a number too large for a double, a range error: read_build_list has no
+        // other guard.
         err = std::string("is not valid JSON (") + e.what() + ")";
         return false;
     }

@@ -110,6 +110,11 @@ void settings_store::load() {
     } catch (const nlohmann::json::parse_error& e) {
         keep_aside(text.str().empty() ? "empty file" : "not valid JSON at byte " + std::to_string(e.byte));
         return;
+    } catch (const nlohmann::json::exception&) {
+        // A number too large even for a double ("1e999") is refused by the parser
+        // with a range error rather than a syntax one; for the store it is as bad.
+        keep_aside("not valid JSON: a number out of range");
+        return;
     }
     if (!doc.is_object()) {
         keep_aside("not a JSON object");

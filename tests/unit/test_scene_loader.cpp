@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"duplicate_children", R"([{"name": "P", "children": [{"name": "Q"}, {"name": "Q"}]}])",
                    "two children named 'Q'"},
         fault_case{"bad_json", "!{\"objects\": [", "is not valid JSON"},
+        fault_case{"number_beyond_double", "!{\"objects\": [{\"name\": \"P\", \"position\": [1e999, 0, 0]}]}",
+                   "is not valid JSON"},
         fault_case{"name_of_wrong_type", R"([{"name": 7}])", "an object needs a \"name\""},
         fault_case{"prefab_component_type_of_wrong_type",
                    "!{\"prefabs\": {\"p\": {\"name\": \"x\", \"components\": [{\"type\": 1}]}}, \"objects\": [{\"prefab\": \"p\", \"name\": \"y\", \"components\": [{\"type\": 2}]}]}",
@@ -106,3 +108,22 @@ TEST_F(scene_files, the_wrong_kind_of_component_link_is_an_error) {
 }
 
 }  // namespace
+
+// The build list is read while the runtime is made, outside any scene load's guard: a
+// broken list reads as empty and must never throw.
+TEST(build_list, a_broken_list_reads_empty) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"number beyond double", R"({"scenes": ["start", 1e999]})"},
+        {"not json", R"({"scenes": [)"},
+        {"scenes not a list", R"({"scenes": "start"})"},
+    };
+    const auto file = std::filesystem::path(::testing::TempDir()) / "hr_build_list_test.json";
+    for (auto& [what, text] : rows) {
+        SCOPED_TRACE(what);
+        std::ofstream(file) << text;
+        std::vector<std::string> got;
+        EXPECT_NO_THROW(got = engine::read_build_list(file));
+        EXPECT_TRUE(got.empty());
+    }
+    std::filesystem::remove(file);
+}

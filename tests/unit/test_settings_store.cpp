@@ -183,6 +183,7 @@ TEST_F(settings_store_test, UnreadableFileIsKeptAsideReportedAndNotOverwritten) 
         {"above int32", "{\"coins\": 2147483648}", "\"coins\" is not a 32-bit integer"},
         {"below int32", "{\"coins\": -2147483649}", "\"coins\" is not a 32-bit integer"},
         {"beyond int64", "{\"coins\": 99999999999999999999}", "\"coins\" is not a 32-bit integer"},
+        {"beyond double", "{\"coins\": 2E147483783}", "a number out of range"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
