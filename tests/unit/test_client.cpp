@@ -242,3 +242,19 @@ TEST_F(client_test, ScreenshotIsAPngOfTheLastFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(client_test, PngSpriteIsDrawnTheRightWayUp) {
+    const desktop::ui_layer::element* e = c_->ui().find("flag");
+    ASSERT_NE(e, nullptr);
+    const auto f = picture();
+    // The file is red over blue.
+    const desktop::screen_rect top{e->rect.min + glm::vec2(4), {e->rect.max.x - 4, e->rect.centre().y - 4}};
+    const desktop::screen_rect bottom{{e->rect.min.x + 4, e->rect.centre().y + 4}, e->rect.max - glm::vec2(4)};
+    const int area = int(top.size().x) * int(top.size().y);
+    EXPECT_EQ(count_in(f, top, [](rgb c) { return c.r > 0.7f && c.b < 0.3f; }), area);
+    EXPECT_EQ(count_in(f, bottom, [](rgb c) { return c.b > 0.7f && c.r < 0.3f; }), area);
+}
+
+}  // namespace
