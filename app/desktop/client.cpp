@@ -316,18 +316,26 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowBgAlpha(0.92f);
         ImGui::PushFont(font_);
-        ImGui::SetWindowFontScale(1.0f);
         ImGui::Begin("Controls", &help_, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::SetWindowFontScale(std::clamp(0.45f * s, 0.3f, 0.8f));
-        if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
-            for (auto& a : all_actions()) {
+        ImGui::SetWindowFontScale(std::clamp(0.42f * s, 0.25f, 0.8f));
+        // Two actions a row, so that the list fits a landscape screen.
+        const auto& actions = all_actions();
+        const std::size_t rows = (actions.size() + 1) / 2;
+        if (ImGui::BeginTable("keys", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+            for (std::size_t r = 0; r < rows; ++r) {
                 ImGui::TableNextRow();
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted(a.description);
-                ImGui::TableNextColumn();
-                std::string keys;
-                for (auto& k : input_->bindings().keys(a.id)) keys += (keys.empty() ? "" : ", ") + k;
-                ImGui::TextUnformatted(keys.empty() ? "-" : keys.c_str());
+                for (std::size_t i : {r, r + rows}) {
+                    ImGui::TableNextColumn();
+                    if (i >= actions.size()) {
+                        ImGui::TableNextColumn();
+                        continue;
+                    }
+                    ImGui::TextUnformatted(actions[i].description);
+                    ImGui::TableNextColumn();
+                    std::string keys;
+                    for (auto& k : input_->bindings().keys(actions[i].id)) keys += (keys.empty() ? "" : ", ") + k;
+                    ImGui::TextUnformatted(keys.empty() ? "-" : keys.c_str());
+                }
             }
             ImGui::EndTable();
         }

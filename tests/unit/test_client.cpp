@@ -258,3 +258,27 @@ TEST_F(client_test, PngSpriteIsDrawnTheRightWayUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(client_test, F1ShowsTheKeysOverTheGameAndHidesThemAgain) {
+    auto press = [&](SDL_Keycode k) {
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = k;
+            SDL_PushEvent(&e);
+        }
+        frames(2);
+    };
+    const desktop::screen_rect middle{{220, 150}, {420, 210}};
+    auto grey_panel = [](rgb c) { return std::fabs(c.r - c.g) < 0.06f && std::fabs(c.g - c.b) < 0.1f && c.r < 0.35f; };
+    const int before = count_in(picture(), middle, grey_panel);
+    press(SDLK_F1);
+    const auto f = picture();
+    EXPECT_GT(count_in(f, middle, grey_panel), before + 2000);
+    press(SDLK_F1);
+    EXPECT_EQ(count_in(picture(), middle, grey_panel), before);
+}
+
+}  // namespace
