@@ -4,6 +4,7 @@
 # leak or a sanitizer report; the input that did it is left in build/fuzz/findings/.
 #
 #   scripts/fuzz.sh [SECONDS_EACH] [TARGET...]     (default 30 s, every target)
+#   FUZZ_SECONDS=N sets the time the same way (make fuzz FUZZ_SECONDS=N).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=()
 for t in "${targets[@]}"; do
-  work="$tree/corpus/$t"   # what the fuzzer learns goes here; the seeds stay as they are
+  # What the fuzzer learns goes here; the seeds stay as they are. It starts afresh each
+  # run (FUZZ_KEEP_CORPUS=1 keeps it): replaying a grown corpus of whole scenes would
+  # eat the bounded time.
+  work="$tree/corpus/$t"
+  [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ] || rm -rf "$work"
   mkdir -p "$work"
   echo "== fuzz_$t: ${seconds} s"
   start=$(date +%s)
