@@ -1,6 +1,7 @@
-// The autopilot and `heavyroute --autoplay`: one run of the game per level, driven along
-// the level's route until its completion panel shows, the level fails, the autopilot
-// finds itself stuck, or the game-time budget runs out.
+// The autopilot and `heavyroute --autoplay`: one run of the game from its start-up scene,
+// levels chosen through the menu's buttons and gone on to with the completion panel's,
+// each driven along its route until its completion panel shows, the level fails, the
+// autopilot finds itself stuck, or the game-time budget runs out.
 #include "app/headless/autopilot.h"
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 
@@ -180,50 +183,54 @@ void autopilot::press(engine::button* b, const char* what) {
     b->press();
 }
 
-engine::button* autopilot::pay_button() const {
-    if (!toll_ || !toll_->tool_panel) return nullptr;
-    // The panel's pay button is whichever of its buttons pays in coins.
-    std::vector<engine::object*> open{toll_->tool_panel};
-    while (!open.empty()) {
-        engine::object* o = open.back();
-        open.pop_back();
-        if (auto* b = o->get_component<engine::button>())
-            for (auto& h : b->click)
-                if (h.target == toll_ && h.method == "coin") return b;
-        for (auto& ch : o->children()) open.push_back(ch.get());
-    }
+engine::button* autopilot::button_for(std::string_view method) const {
+    for (auto* b : buttons_)
+        for (auto& h : b->click)
+            if (h.target && h.method == method) return b;
     return nullptr;
 }
 
 void autopilot::frame() {
     if (!route_) return;
-    // Objects go at the end of a frame, so the list is made afresh before each one.
+    // Objects go at the end of a frame, so the lists are made afresh before each one.
     // Matched by registered type, not by cast: this runs over every live component.
     static const engine::type_info_entry* const waypoint =
         engine::type_registry::instance().find(std::type_index(typeid(platform::waypoint_follower)));
     static const engine::type_info_entry* const spline =
         engine::type_registry::instance().find(std::type_index(typeid(platform::spline_follower)));
+    static const engine::type_info_entry* const button_type =
+        engine::type_registry::instance().find(std::type_index(typeid(engine::button)));
     traffic_.clear();
-    for (auto* c : rt_.live_components())
-        if ((c->type() == waypoint || c->type() == spline) && !c->destroyed() && c->active_and_enabled())
+    buttons_.clear();
+    for (auto* c : rt_.live_components()) {
+        if (c->destroyed()) continue;
+        if (c->type() == button_type) {
+            auto* b = static_cast<engine::button*>(c);
+            if (b->can_press()) buttons_.push_back(b);
+        } else if ((c->type() == waypoint || c->type() == spline) && c->active_and_enabled()) {
             traffic_.push_back(&c->owner());
-    if (!start_pressed_) {
-        start_pressed_ = true;
-        if (level_->start_button) press(level_->start_button->get_component<engine::button>(), "start");
+        }
     }
-    if (car_->engine_running && !belt_pressed_) {
-        belt_pressed_ = true;
-        if (level_->seat_belt_button) press(level_->seat_belt_button->get_component<engine::button>(), "seat belt");
-    }
+    // START and STOP share their binding; only the one for the engine's state is shown.
+    if (!start_pressed_ && !car_->engine_running)
+        if (auto* b = button_for("startbus")) {
+            start_pressed_ = true;
+            press(b, "start");
+        }
+    if (car_->engine_running && !belt_pressed_)
+        if (auto* b = button_for("seat")) {
+            belt_pressed_ = true;
+            press(b, "seat belt");
+        }
     if (toll_ && shown(toll_->tool_panel)) {
         if (clock_ - last_pay_ > 1.0) {
             last_pay_ = clock_;
-            press(pay_button(), "toll: pay");
+            press(button_for("coin"), "toll: pay");
         }
         return;
     }
     // The door button only means something at the stop of a pick level, with the bus held.
-    if (mainmanu::formode == 1 && frozen() && level_->Door_Buttonnn) press(level_->Door_Buttonnn, "door");
+    if (mainmanu::formode == 1 && frozen()) press(button_for("opendoor"), "door");
 }
 
 void autopilot::step(double dt) {
@@ -457,6 +464,19 @@ void autopilot::drive() {
 
 // ---- the runner --------------------------------------------------------------------------------
 
+engine::button* find_button(const engine::runtime& rt, std::string_view method) {
+    static const engine::type_info_entry* const button_type =
+        engine::type_registry::instance().find(std::type_index(typeid(engine::button)));
+    for (auto* c : rt.live_components()) {
+        if (c->destroyed() || c->type() != button_type) continue;
+        auto* b = static_cast<engine::button*>(c);
+        if (!b->can_press()) continue;
+        for (auto& h : b->click)
+            if (h.target && h.method == method) return b;
+    }
+    return nullptr;
+}
+
 namespace {
 
 struct row {
@@ -480,69 +500,184 @@ std::filesystem::path make_data_dir() {
     return tmpl;
 }
 
-row drive_level(scenario_context& ctx, const level_choice& lc, bool trace) {
-    using clock = std::chrono::steady_clock;
-    row r;
-    r.level = lc.name();
-    const auto real_start = clock::now();
-    ctx.end_run();
-    // The selection a level button leaves behind.
-    mainmanu::forbus = 1;
-    mainmanu::formode = lc.mode;
-    mainmanu::pk_levelno = lc.mode == 1 ? lc.level : 0;
-    mainmanu::pr_levelno = lc.mode == 2 ? lc.level : 0;
-    ctx.start_run("gameplay");
-    engine::runtime& rt = ctx.rt();
-    // Enough coins for every booth, as a player who has played a while has.
-    if (rt.store().read("coins") < 1000) rt.store().write("coins", 1000);
+// Game seconds a menu step may take: the start-up loader's 3 s, the level button's 5 s.
+constexpr double menu_budget = 30.0;
 
-    autopilot ap(rt);
-    if (trace) ap.trace_to(&std::cerr);
-    if (!ap.has_route()) {
-        r.result = "no route";
+// Plays the asked levels as a player at the screen would: one press at a time on what
+// is shown, frames going by in between.
+class player {
+public:
+    player(scenario_context& ctx, bool trace) : ctx_(ctx), trace_(trace) {
+        ctx_.end_run();
+        ctx_.start_run("");
+        ctx_.rt().on_before_world_step([this](double dt) {
+            if (ap_) ap_->step(dt);
+        });
+    }
+    ~player() {
+        // The runtime goes first: its step hook calls into the autopilot.
+        ctx_.end_run();
+    }
+
+    engine::runtime& rt() { return ctx_.rt(); }
+
+    void tick() {
+        rt().frame(frame_dt);
+        ctx_.dev().advance(frame_dt);
+        if (!rt().last_error().empty()) throw std::runtime_error("scene error: " + rt().last_error());
+        if (ctx_.dev().quit_requested()) throw std::runtime_error("the game quit");
+    }
+
+    template <class Done>
+    bool wait_until(Done done, double budget) {
+        const double t0 = rt().game_time();
+        while (!done()) {
+            if (rt().game_time() - t0 > budget) return false;
+            tick();
+        }
+        return true;
+    }
+
+    bool press(std::string_view method) {
+        engine::button* b = find_button(rt(), method);
+        if (!b) return false;
+        if (trace_) std::cerr << "  press " << method << " (" << b->owner().name() << ") in " << rt().active_scene() << "\n";
+        b->press();
+        return true;
+    }
+
+    // Presses `method` once it shows (its panel may still be opening), then lets the frame go.
+    bool press_when_shown(std::string_view method, double budget = menu_budget) {
+        if (!wait_until([&] { return find_button(rt(), method) != nullptr; }, budget)) return false;
+        press(method);
+        tick();
+        return true;
+    }
+
+    // From the start-up loader or a level to the main menu's buttons.
+    void to_menu() {
+        if (rt().active_scene() == "gameplay") {
+            // The end panels carry the menu button; while driving it is on the pause panel.
+            if (!find_button(rt(), "gametomain") && press("pause")) tick();
+            if (!press_when_shown("gametomain", 5.0)) throw std::runtime_error("no menu button in the level");
+        }
+        if (!wait_until([&] { return rt().active_scene() == "mainmanu"; }, menu_budget))
+            throw std::runtime_error("the main menu did not open");
+    }
+
+    // Main panel, garage, mode panel, level panel: whatever is shown, the next press on
+    // the way to the level's button. False when its button took no press (a locked level).
+    bool choose(const level_choice& lc) {
+        to_menu();
+        const std::string mode_button = lc.mode == 1 ? "modetopick" : "modetoparking";
+        const std::string other_panel_back = lc.mode == 1 ? "parkingtomode" : "picktomode";
+        const std::string level_button =
+            (lc.mode == 1 ? "pk_level" : "parking_level") + std::to_string(lc.level);
+        const double t0 = rt().game_time();
+        bool pressed_level = false;
+        while (rt().active_scene() == "mainmanu") {
+            if (rt().game_time() - t0 > menu_budget) return false;
+            if (!pressed_level && press(level_button)) {
+                // A locked level's button takes the press and does nothing.
+                auto menus = rt().find_all<mainmanu>();
+                if (menus.empty() || !shown(menus.front()->loading_panel)) return false;
+                pressed_level = true;  // the loading panel's wait runs now
+            } else if (!pressed_level) {
+                if (press(other_panel_back) || press(mode_button)) {
+                } else if (garage_shows_bus_1() && press("cartomode")) {
+                } else {
+                    press("maintocar");
+                }
+            }
+            tick();
+        }
+        return rt().active_scene() == "gameplay";
+    }
+
+    bool garage_shows_bus_1() {
+        auto menus = rt().find_all<mainmanu>();
+        return !menus.empty() && mainmanu::forbus == 1 && shown(menus.front()->t1);
+    }
+
+    // The level just loaded, driven to its end; the row for the table.
+    row drive(const level_choice& lc) {
+        using clock = std::chrono::steady_clock;
+        row r;
+        r.level = lc.name();
+        r.result = "no";
         r.chances = "-";
-        r.note = "the level group has no route: not driven";
-        ctx.end_run();
+        const auto real_start = clock::now();
+        const double t0 = rt().game_time();
+        ap_ = std::make_unique<autopilot>(rt());
+        if (trace_) ap_->trace_to(&std::cerr);
+        if (!ap_->has_route()) {
+            r.result = "no route";
+            r.note = "the level group has no route: not driven";
+        } else {
+            for (;;) {
+                ap_->frame();
+                tick();
+                if (ap_->completed()) {
+                    r.result = "yes";
+                    break;
+                }
+                if (ap_->failed()) {
+                    r.note = "failed: no chances left";
+                    break;
+                }
+                if (!ap_->trouble().empty()) {
+                    r.note = ap_->trouble();
+                    break;
+                }
+                if (rt().game_time() - t0 > level_budget) {
+                    r.note = "out of time";
+                    break;
+                }
+            }
+            if (lc.mode == 2) r.chances = std::to_string(ap_->chances_left());
+            if (ap_->relocations() > 0) {
+                const std::string moved = "put back on the road " + std::to_string(ap_->relocations()) + "x";
+                r.note = r.note.empty() ? moved : r.note + "; " + moved;
+            }
+        }
+        r.game_s = rt().game_time() - t0;
         r.real_s = std::chrono::duration<double>(clock::now() - real_start).count();
+        // Its pointers are into this scene, which the next press may unload.
+        ap_.reset();
         return r;
     }
-    rt.on_before_world_step([&ap](double dt) { ap.step(dt); });
-    const double t0 = rt.game_time();
-    r.result = "no";
-    for (;;) {
-        ap.frame();
-        rt.frame(frame_dt);
-        ctx.dev().advance(frame_dt);
-        if (!rt.last_error().empty()) {
-            r.note = "scene error: " + rt.last_error();
-            break;
-        }
-        if (ap.completed()) {
-            r.result = "yes";
-            break;
-        }
-        if (ap.failed()) {
-            r.note = "failed: no chances left";
-            break;
-        }
-        if (!ap.trouble().empty()) {
-            r.note = ap.trouble();
-            break;
-        }
-        if (rt.game_time() - t0 > level_budget) {
-            r.note = "out of time";
-            break;
+
+    // On from a completed level to its successor with the panel's next-level button.
+    bool next_level(const level_choice& lc) {
+        if (!press_when_shown(lc.mode == 1 ? "pk_nxtlevel" : "pr_nxtlevel", 10.0)) return false;
+        return rt().active_scene() == "gameplay";
+    }
+
+private:
+    scenario_context& ctx_;
+    bool trace_;
+    std::unique_ptr<autopilot> ap_;
+};
+
+// A level list that starts past a mode's first level: that level opened in the store,
+// as the player who reached it has it. Levels after it open as they are completed.
+// What was stored, for the table's head.
+std::string store_opened_levels(const std::vector<level_choice>& levels, const std::filesystem::path& data_dir,
+                                engine::diagnostic_log& log) {
+    engine::settings_store store(data_dir / "store.json", log);
+    std::string stored;
+    bool seen[3] = {false, false, false};
+    for (const auto& lc : levels) {
+        if (seen[lc.mode]) continue;
+        seen[lc.mode] = true;
+        const char* key = lc.mode == 1 ? "levels" : "levelss";
+        if (lc.level > 1 && store.read(key) < lc.level) {
+            store.write(key, lc.level);
+            stored += std::string(stored.empty() ? "" : ", ") + key + " = " + std::to_string(lc.level);
         }
     }
-    r.game_s = rt.game_time() - t0;
-    r.chances = lc.mode == 2 ? std::to_string(ap.chances_left()) : "-";
-    if (ap.relocations() > 0) {
-        const std::string moved = "put back on the road " + std::to_string(ap.relocations()) + "x";
-        r.note = r.note.empty() ? moved : r.note + "; " + moved;
-    }
-    ctx.end_run();  // before the autopilot goes: the run calls it every step
-    r.real_s = std::chrono::duration<double>(clock::now() - real_start).count();
-    return r;
+    store.flush();
+    return stored;
 }
 
 }  // namespace
@@ -558,26 +693,47 @@ int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem:
         return 2;
     }
     int failed = 0;
-    double game_total = 0.0, real_driving = 0.0;
+    double game_total = 0.0, game_driving = 0.0, real_driving = 0.0;
     {
         scenario_context ctx(assets_dir, data_dir, "autoplay");
+        const std::string stored = store_opened_levels(levels, data_dir, ctx.log());
+        if (!stored.empty()) std::printf("opened in the store before the run, as a player who got there: %s\n", stored.c_str());
         std::printf("%-11s %-9s %9s %8s  %-7s %s\n", "level", "completed", "game s", "real s", "chances", "note");
-        for (const auto& lc : levels) {
-            row r;
-            try {
-                r = drive_level(ctx, lc, verbose);
-            } catch (const std::exception& e) {
-                ctx.end_run();
-                r.level = lc.name();
-                r.result = "no";
-                r.chances = "-";
-                r.note = std::string("error: ") + e.what();
+        std::size_t printed = 0;
+        std::optional<player> p;
+        try {
+            p.emplace(ctx, verbose);
+            bool in_level = false;  // the next-level button has loaded levels[printed]
+            while (printed < levels.size()) {
+                const level_choice& lc = levels[printed];
+                row r;
+                if (!in_level && !p->choose(lc)) {
+                    r.level = lc.name();
+                    r.result = "no";
+                    r.chances = "-";
+                    r.note = "its level button took no press (locked)";
+                } else {
+                    r = p->drive(lc);
+                }
+                if (r.result != "yes") ++failed;
+                game_driving += r.game_s;
+                if (r.game_s > 0) real_driving += r.real_s;
+                print_row(r);
+                ++printed;
+                in_level = false;
+                if (printed >= levels.size()) break;
+                const level_choice& next = levels[printed];
+                if (r.result == "yes" && next.mode == lc.mode && next.level == lc.level + 1)
+                    in_level = p->next_level(lc);
             }
-            if (r.result == "no") ++failed;
-            game_total += r.game_s;
-            if (r.game_s > 0) real_driving += r.real_s;
-            print_row(r);
+        } catch (const std::exception& e) {
+            // The run cannot go on: the level at hand and those after it are not played.
+            const std::string at = printed < levels.size() ? levels[printed].name() : "-";
+            std::printf("%-11s %-9s %9s %8s  %-7s %s\n", at.c_str(), "no", "-", "-", "-",
+                        (std::string("error: ") + e.what()).c_str());
+            failed += int(levels.size() - printed);
         }
+        if (p && ctx.started()) game_total = p->rt().game_time();
     }
     std::error_code ec;
     std::filesystem::remove_all(data_dir, ec);
@@ -585,7 +741,7 @@ int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem:
     std::printf("%d of %zu levels not completed\n", failed, levels.size());
     std::printf("%.1f game s in %.2f real s (whole process): %.0f game s per real s; %.0f while driving\n",
                 game_total, real_total, real_total > 0 ? game_total / real_total : 0.0,
-                real_driving > 0 ? game_total / real_driving : 0.0);
+                real_driving > 0 ? game_driving / real_driving : 0.0);
     return failed == 0 ? 0 : 1;
 }
 

@@ -2,8 +2,9 @@
 // route its level group carries (autopilot_route), as a player would: it starts the
 // engine, fastens the belt, steers by pure pursuit, keeps the speed with throttle and
 // brake, backs up where the route says so, waits at crossings, pays the toll in coins
-// and opens the door at the stop. `heavyroute --autoplay` runs it over a list of levels
-// and prints one line per level.
+// and opens the door at the stop, each by pressing the button a player would.
+// `heavyroute --autoplay` plays a list of levels through the menus and prints one line
+// per level.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -39,6 +41,10 @@ struct level_choice {
 // "all", "pick N", "parking N" (also "pick" or "parking" alone: the ten of that mode).
 // Empty when the words name no levels.
 std::vector<level_choice> parse_level_choice(const std::vector<std::string>& words);
+
+// The shown, interactable button whose click calls `method` (by its bound name, as the
+// scene wires it), or null: what a player could press for that.
+engine::button* find_button(const engine::runtime& rt, std::string_view method);
 
 // The steering input (-1 full left .. 1 full right) that puts the vehicle on a circle
 // through `target`, seen from the vehicle: `lateral` metres to the right, `ahead`
@@ -91,7 +97,7 @@ private:
     bool holding() const;
     bool frozen() const;
     void set_reverse(bool on);
-    engine::button* pay_button() const;
+    engine::button* button_for(std::string_view method) const;
     void press(engine::button* b, const char* what);
     void note(const std::string& what) const;
 
@@ -114,6 +120,7 @@ private:
     double still_since_ = 0.0;    // standing without a reason since then
     std::string trouble_;
     std::vector<engine::object*> traffic_;  // the moving cars (and trains), each frame
+    std::vector<engine::button*> buttons_;  // the buttons that take a press, each frame
     double blocked_since_ = -1.0;
     glm::vec3 last_pos_{0.0f};
     bool have_last_pos_ = false;
@@ -121,9 +128,11 @@ private:
     std::ostream* trace_ = nullptr;
 };
 
-// Drives the chosen levels one run each and prints the table, then the game seconds per
-// real second since `process_start`; 0 when every level that has a route was completed.
-// `verbose` traces each drive on stderr.
+// Plays the chosen levels in one run of the game from its start-up scene, through the
+// menu's buttons and each completion panel's, and prints the table, then the game
+// seconds per real second since `process_start`; 0 when every level was completed. A
+// list that begins past a mode's first level stores that level as opened before the run,
+// as a player who got there has it. `verbose` traces the presses and drives on stderr.
 int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem::path& assets_dir, bool verbose,
                  std::chrono::steady_clock::time_point process_start);
 

@@ -1,6 +1,7 @@
-// The autopilot's laws and its level list: which way it steers toward a target ahead or
-// behind, how fast it may come up to a slower point, and which levels `--autoplay`
-// words name. Whole drives on the real levels run as CTest cases of the program.
+// The autopilot's laws, its level list and its buttons: which way it steers toward a
+// target ahead or behind, how fast it may come up to a slower point, which levels
+// `--autoplay` words name, and which button it takes for a press. Whole runs through the
+// menus and the real levels run as CTest cases of the program.
 #include "app/headless/autopilot.h"
 
 #include <cmath>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/button.h"
+#include "engine_fixture.h"
 
 namespace {
 
@@ -89,6 +93,54 @@ TEST(autopilot_levels, words_that_name_no_level_give_nothing) {
         for (auto& w : words) shown += "'" + w + "' ";
         EXPECT_TRUE(headless::parse_level_choice(words).empty()) << shown;
     }
+}
+
+// The autopilot presses only what a player could: a shown, interactable button whose
+// click is bound to the method, whatever the button's object is called.
+class autopilot_buttons : public test::engine_test {
+protected:
+    void SetUp() override {
+        engine_test::SetUp();
+        scene("menu", "{\"objects\": []}");
+        boot();
+    }
+    engine::button& bound(const std::string& name, const std::string& method, test::probe* target) {
+        auto& o = rt_->create_object(name);
+        auto& b = o.add_component<engine::button>();
+        b.click.push_back({target, method, [](engine::component& c) { static_cast<test::probe&>(c).poke(); }});
+        return b;
+    }
+    test::probe& target(const std::string& label) {
+        auto& p = rt_->create_object(label).add_component<test::probe>();
+        p.label = label;
+        return p;
+    }
+};
+
+TEST_F(autopilot_buttons, finds_the_shown_interactable_button_bound_to_the_method) {
+    auto& menu = target("menu");
+    bound("hidden", "maintocar", &menu).owner().set_active(false);
+    bound("greyed", "maintocar", &menu).interactable = false;
+    bound("unbound", "maintocar", nullptr);
+    bound("other", "cartomode", &menu);
+    auto& play = bound("play", "maintocar", &menu);
+    frames(1);
+    EXPECT_EQ(headless::find_button(*rt_, "maintocar"), &play);
+    EXPECT_EQ(headless::find_button(*rt_, "maintoca"), nullptr);
+    EXPECT_EQ(headless::find_button(*rt_, "modetopick"), nullptr);
+
+    // Its panel closing takes it away.
+    play.owner().set_active(false);
+    EXPECT_EQ(headless::find_button(*rt_, "maintocar"), nullptr);
+}
+
+TEST_F(autopilot_buttons, a_destroyed_button_is_not_found) {
+    auto& menu = target("menu");
+    auto& next = bound("next", "pk_nxtlevel", &menu);
+    frames(1);
+    ASSERT_EQ(headless::find_button(*rt_, "pk_nxtlevel"), &next);
+    rt_->destroy(next.owner());
+    EXPECT_EQ(headless::find_button(*rt_, "pk_nxtlevel"), nullptr);
 }
 
 }  // namespace
