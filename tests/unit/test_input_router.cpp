@@ -3,9 +3,12 @@
 #include "app/desktop/input_router.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "app/headless/scenario.h"
 #include "engine/button.h"
+#include "engine/image.h"
+#include "engine/ui_rect.h"
 #include "engine_fixture.h"
 #include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
@@ -166,6 +169,49 @@ TEST_F(input_router_test, ClientKeysAreRequests) {
         router_.handle(e, *rt_, req);
         EXPECT_TRUE(req.*c.flag) << SDL_GetKeyName(c.key);
     }
+}
+
+// The schemes' on-screen controls, laid out as the UI draws them.
+TEST_F(input_router_test, SchemeControlsSteerWithThePointer) {
+    auto control = [&](const char* name, glm::vec3 anchor, glm::vec3 size) -> engine::object& {
+        auto& o = rt_->create_object(name);
+        auto& r = o.add_component<engine::ui_rect>();
+        r.anchor = anchor;
+        r.size = size;
+        o.add_component<engine::image>();
+        return o;
+    };
+    switch_->touch_controls = {&control("steer_left", {0.1f, 0.9f, 0}, {100, 100, 0}), &control("steer_right", {0.3f, 0.9f, 0}, {100, 100, 0})};
+    switch_->wheel_controls = {&control("wheel", {0.5f, 0.5f, 0}, {200, 200, 0})};
+    switch_->joystick_controls = {&control("stick", {0.8f, 0.5f, 0}, {200, 200, 0})};
+    ImGui::CreateContext();
+    ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
+    ImFont* font = ImGui::GetIO().Fonts->AddFontDefault();
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+    auto with = [&](int scheme, glm::vec2 at, bool down) {
+        switch_->select(scheme);
+        ImGui::NewFrame();
+        ui_.draw(*rt_, ImGui::GetBackgroundDrawList(), font, {1280, 720}, {at, down}, false);
+        ImGui::EndFrame();
+        router_.apply(*rt_, ui_, {at, down}, {1280, 720}, 1.0 / 60.0);
+        return vehicle_->steer;
+    };
+    using cms = platform::control_mode_switch;
+    EXPECT_FLOAT_EQ(with(cms::touch_buttons, {128, 648}, true), -1.0f);
+    EXPECT_FLOAT_EQ(with(cms::touch_buttons, {384, 648}, true), 1.0f);
+    // The wheel: a quarter turn to the right from where the drag began, then let go.
+    with(cms::steering_wheel, {640, 280}, true);
+    const float turned = with(cms::steering_wheel, {720, 360}, true);
+    EXPECT_NEAR(turned, 3.14159f / 2 / 2.0f, 0.02f);
+    EXPECT_FLOAT_EQ(with(cms::steering_wheel, {720, 360}, false), 0.0f);
+    // The joystick: half way to its right edge.
+    with(cms::joystick, {1024, 360}, true);
+    EXPECT_NEAR(with(cms::joystick, {1074, 360}, true), 0.5f, 0.01f);
+    // Tilt without a sensor follows the mouse across the window.
+    EXPECT_NEAR(with(cms::tilt, {640 - 0.35f * 1280, 100}, false), -1.0f, 1e-4f);
+    ImGui::DestroyContext();
 }
 
 TEST_F(input_router_test, PauseKeyPressesThePauseButton) {
