@@ -255,12 +255,13 @@ bool autopilot::holding() const {
 }
 
 void autopilot::set_reverse(bool on) {
-    // The cab's reverse and forward buttons: they also switch the beeper and the pedals.
-    note(on ? "reverse" : "forward");
-    if (on)
-        level_->downn();
-    else
-        level_->upp();
+    // The cab's REV and FWD buttons: they also switch the beeper and the pedals.
+    engine::button* b = button_for(on ? "downn" : "upp");
+    if (!b) {
+        if (trouble_.empty()) trouble_ = std::string("no ") + (on ? "REV" : "FWD") + " button shown to change direction";
+        return;
+    }
+    press(b, on ? "reverse" : "forward");
 }
 
 const engine::object* autopilot::keep_gap(glm::vec3 pos, glm::vec3 way, glm::vec3 right, float& want) const {
