@@ -63,6 +63,13 @@ bool set_static(const char* owner, const char* name, int value) {
     return d && d->set(nlohmann::json(value)).empty();
 }
 
+// CPU seconds of every thread of the process (the software renderer's too).
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 long peak_rss_kb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -488,6 +495,7 @@ int client::bench(int frames) {
     frame_stats stats;
     using clock = std::chrono::steady_clock;
     timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
+    double cpu_start = cpu_seconds();
     for (int n = 0; n < frames + 60; ++n) {
         if (n == 5) input_router::press_bound(*rt_, "startbus");
         for (auto* v : rt_->find_all<platform::vehicle_controller>())
@@ -500,7 +508,10 @@ int client::bench(int frames) {
         if (!step(dt)) break;
         glFinish();
         if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
-        if (n == 59) timing_ = {timing_.finish};
+        if (n == 59) {
+            timing_ = {timing_.finish};
+            cpu_start = cpu_seconds();
+        }
     }
     if (timing_.finish && stats.count())
         std::printf("bench parts, mean ms a frame: game %.2f, draw %.2f (scene %.2f, ui %.2f, present %.2f)\n",
@@ -509,7 +520,9 @@ int client::bench(int frames) {
     float kmh = 0.0f;
     for (auto* v : rt_->find_all<platform::vehicle_controller>())
         if (v->active_and_enabled()) kmh = v->speed_kmh();
-    std::printf("bench renderer: %s; vehicle at %.0f km/h at the end\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kmh);
+    std::printf("bench renderer: %s; vehicle at %.0f km/h at the end; CPU %.2f ms a frame over all threads\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kmh,
+                stats.count() ? (cpu_seconds() - cpu_start) * 1000 / double(stats.count()) : 0.0);
     std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld MB\n",
                 stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
                 stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);

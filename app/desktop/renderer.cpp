@@ -452,7 +452,9 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
             ++stats_.culled;
             continue;
         }
-        visible_.push_back({&d, centre.z - r});
+        // By the centre, not the nearest point: a big floor then comes after what stands on
+        // it, and the depth test spares most of its pixels.
+        visible_.push_back({&d, centre.z});
     }
     // Untextured objects first, then the textured ones (mostly floors, much of them hidden).
     std::sort(visible_.begin(), visible_.end(), [](const auto& a, const auto& b) {
