@@ -185,6 +185,7 @@ TEST_F(input_router_test, SchemeControlsSteerWithThePointer) {
     switch_->wheel_controls = {&control("wheel", {0.5f, 0.5f, 0}, {200, 200, 0})};
     switch_->joystick_controls = {&control("stick", {0.8f, 0.5f, 0}, {200, 200, 0})};
     ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // nothing left behind in the working folder
     ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
     ImFont* font = ImGui::GetIO().Fonts->AddFontDefault();
     unsigned char* px = nullptr;
