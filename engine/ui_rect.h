@@ -1,6 +1,7 @@
-// Where an on-screen element sits: an anchor on the screen (0..1 from the top-left), an
-// offset from it and a size, both in reference pixels of a 1280x720 screen that the
-// desktop client scales. Objects without one are laid out by their parent.
+// Where an on-screen element sits: an anchor point of its parent's rectangle (0..1 from
+// the parent's top-left; the screen for an element with no laid-out parent), an offset
+// of its centre from that point and a size, both in reference pixels of a 1280x720
+// screen that the desktop client scales.
 #pragma once
 
 #include <glm/glm.hpp>
