@@ -5,12 +5,23 @@
 
 #include "engine/object.h"
 #include "engine/runtime.h"
+#include "engine/type_registry.h"
 
 namespace engine {
 
 component::~component() = default;
 
 runtime& component::rt() const { return owner_->rt(); }
+
+void component::update() {
+    skips_update_ = true;
+    if (type_) type_->skips_update = true;
+}
+
+void component::physics_step() {
+    skips_step_ = true;
+    if (type_) type_->skips_step = true;
+}
 
 void component::set_enabled(bool on) {
     if (enabled_ == on) return;

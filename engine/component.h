@@ -41,10 +41,11 @@ protected:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    // A component that does not override these is dropped from the runtime's lists of
-    // frame and step work the first time it would get one.
-    virtual void update() { skips_update_ = true; }
-    virtual void physics_step() { skips_step_ = true; }
+    // A component type that does not override these is dropped from the runtime's lists
+    // of frame and step work the first time one of its components would get one (also
+    // the components of that type on inactive objects).
+    virtual void update();
+    virtual void physics_step();
     virtual void trigger_entered(object& /*other*/) {}
     virtual void trigger_left(object& /*other*/) {}
     virtual void collision_began(object& /*other*/) {}

@@ -107,16 +107,17 @@ void runtime::physics_tick() {
     run_pending_starts();
     const std::size_t n = steppers_.size();
     bool drop = false;
+    auto idle = [](const component* c) { return c->skips_step_ || (c->type_ && c->type_->skips_step); };
     for (std::size_t i = 0; i < n; ++i) {
         component* c = steppers_[i];
-        if (c->live_enabled_ && c->started_ && !c->destroyed_) {
+        if (idle(c)) {
+            drop = true;
+        } else if (c->live_enabled_ && c->started_ && !c->destroyed_) {
             c->physics_step();
-            drop = drop || c->skips_step_;
+            drop = drop || idle(c);
         }
     }
-    if (drop)
-        steppers_.erase(std::remove_if(steppers_.begin(), steppers_.end(), [](component* c) { return c->skips_step_; }),
-                        steppers_.end());
+    if (drop) steppers_.erase(std::remove_if(steppers_.begin(), steppers_.end(), idle), steppers_.end());
     for (auto& hook : before_step_hooks_) hook(fixed_step_);
     if (physics_) physics_->step(*this, fixed_step_);
     ++step_count_;
@@ -126,16 +127,17 @@ void runtime::run_updates() {
     run_pending_starts();
     const std::size_t n = updaters_.size();
     bool drop = false;
+    auto idle = [](const component* c) { return c->skips_update_ || (c->type_ && c->type_->skips_update); };
     for (std::size_t i = 0; i < n; ++i) {
         component* c = updaters_[i];
-        if (c->live_enabled_ && c->started_ && !c->destroyed_) {
+        if (idle(c)) {
+            drop = true;
+        } else if (c->live_enabled_ && c->started_ && !c->destroyed_) {
             c->update();
-            drop = drop || c->skips_update_;
+            drop = drop || idle(c);
         }
     }
-    if (drop)
-        updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), [](component* c) { return c->skips_update_; }),
-                        updaters_.end());
+    if (drop) updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), idle), updaters_.end());
 }
 
 void runtime::run_pending_starts() {

@@ -81,6 +81,9 @@ public:
     std::function<std::unique_ptr<component>()> create;
     std::vector<field_desc> fields;
     std::map<std::string, std::function<void(component&)>, std::less<>> methods;
+    // Learnt at run time: the type has no frame / step work of its own.
+    mutable bool skips_update = false;
+    mutable bool skips_step = false;
     const field_desc* field(std::string_view n) const;
 };
 
