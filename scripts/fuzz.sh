@@ -31,7 +31,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   echo "== fuzz_$t: ${seconds} s"
   start=$(date +%s)
-  if ! "$tree/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # A fixed seed (FUZZ_SEED, default 1) makes a run try the same inputs in the same order
+  # on every machine, so CI repeats what passed here; pass another seed to explore.
+  if ! "$tree/tests/fuzz/fuzz_$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$tree/findings/$t-" \
        "$work" "tests/fuzz/corpus/$t" >"$tree/fuzz_$t.log" 2>&1; then
     tail -n 60 "$tree/fuzz_$t.log"

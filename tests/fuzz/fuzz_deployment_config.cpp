@@ -1,6 +1,8 @@
 // Feeds bytes to the deployment settings reader, both as the shipped file and as an
 // operator's override over the real shipped file. It must never fail, and a web address
 // it hands out is http or https, without characters a shell or a URL opener would act on.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,8 +17,11 @@ void check(const engine::deployment_config& c) {
     for (auto key : {"store_page_url", "privacy_policy_url", "GameID", "rewarded_Ad_ID", "ad_fill", "ad_latency",
                      "ad_auto_action", "ad_auto_after"}) {
         const std::string u = c.url(key);
-        if (std::string_view(key).ends_with("_url") && !u.empty() && u.rfind("http://", 0) != 0 &&
-            u.rfind("https://", 0) != 0)
+        // Schemes are case-insensitive ("HTTPS://" is a web address too).
+        std::string head = u.substr(0, 8);
+        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (std::string_view(key).ends_with("_url") && !u.empty() && head.rfind("http://", 0) != 0 &&
+            head.rfind("https://", 0) != 0)
             std::abort();
         if (u.size() > engine::deployment_config::max_value_bytes) std::abort();
         (void)c.number(key, 1.5);
