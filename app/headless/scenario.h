@@ -140,7 +140,7 @@ std::vector<std::string> split_words(std::string_view line);
 std::string unquote(const std::string& word);
 bool is_quoted(const std::string& word);
 
-// Reads one line as a command of the table: its spec and arguments, or nullptr for a
+// Reads one line as a command of the table: the command and its arguments, or nullptr for a
 // blank or comment line. An unknown command or a wrong number of arguments throws
 // scenario_error; nothing runs.
 const command_spec* parse_line(std::string_view line, std::vector<std::string>& args);
