@@ -35,12 +35,12 @@ std::int32_t parse_int32(const std::string& w) {
 std::string yes_no(bool b) { return b ? "true" : "false"; }
 
 // Before `start` the store is the file a run would open.
-void with_store(ctx_t& ctx, const std::function<void(engine::settings_store&)>& fn, const std::filesystem::path& data) {
+void with_store(ctx_t& ctx, const std::function<void(engine::settings_store&)>& fn) {
     if (ctx.started()) {
         fn(ctx.rt().store());
         return;
     }
-    engine::settings_store s(data / "store.json", ctx.log());
+    engine::settings_store s(ctx.data_dir() / "store.json", ctx.log());
     fn(s);
     s.flush();
 }
@@ -107,9 +107,6 @@ void expect_number(const std::string& what, double want, double got) {
     }
 }
 
-// The data folder of the scenario's runs (kept by the context; read through a run or
-// through the store file path).
-std::filesystem::path data_dir_of(ctx_t& ctx);
 
 std::vector<command_spec> core_commands() {
     std::vector<command_spec> v;
@@ -121,7 +118,7 @@ std::vector<command_spec> core_commands() {
     add("store", "KEY N", 2, 2, false, [](ctx_t& ctx, const args_t& a) {
         auto key = unquote(a[0]);
         auto n = parse_int32(a[1]);
-        with_store(ctx, [&](engine::settings_store& s) { s.write(key, n); }, data_dir_of(ctx));
+        with_store(ctx, [&](engine::settings_store& s) { s.write(key, n); });
     });
     add("start", "[SCENE]", 0, 1, false, [](ctx_t& ctx, const args_t& a) {
         if (ctx.started()) throw scenario_error("`start` comes once; use `relaunch` for a new run");
@@ -219,7 +216,7 @@ std::vector<command_spec> core_commands() {
         auto key = unquote(a[0]);
         auto want = parse_int32(a[1]);
         std::int32_t got = 0;
-        with_store(ctx, [&](engine::settings_store& s) { got = s.read(key); }, data_dir_of(ctx));
+        with_store(ctx, [&](engine::settings_store& s) { got = s.read(key); });
         if (got != want) ctx_t::fail_expect("store " + key + " " + std::to_string(want), std::to_string(got));
     });
     add("expect static", "CLASS.FIELD V", 2, 2, false, [](ctx_t&, const args_t& a) {
@@ -349,7 +346,6 @@ std::vector<command_spec> core_commands() {
 
 const command_registrar registrar(core_commands());
 
-std::filesystem::path data_dir_of(ctx_t& ctx) { return ctx.data_dir(); }
 
 }  // namespace
 }  // namespace headless

@@ -224,22 +224,29 @@ engine::component& scenario_context::single_instance(const std::string& type_nam
     return *found;
 }
 
+namespace {
+// The first object active in hierarchy with this tag, in scene order (scene roots, then
+// the objects kept across loads).
+engine::object* first_active_tagged(const engine::runtime& rt, const std::string& tag) {
+    std::function<engine::object*(engine::object&)> walk = [&](engine::object& o) -> engine::object* {
+        if (o.destroyed()) return nullptr;
+        if (o.active_in_hierarchy() && o.compare_tag(tag)) return &o;
+        for (auto& ch : o.children())
+            if (auto* f = walk(*ch)) return f;
+        return nullptr;
+    };
+    for (auto* r : rt.roots())
+        if (auto* f = walk(*r)) return f;
+    return nullptr;
+}
+}  // namespace
+
 engine::object* scenario_context::find_player() {
     if (!rt_) return nullptr;
     if (const auto* t = engine::type_registry::instance().find("gameplay"))
         for (auto* c : rt_->live_components())
             if (c->type() == t && !c->destroyed()) return &c->owner();
-    engine::object* found = nullptr;
-    std::function<void(engine::object&)> walk = [&](engine::object& o) {
-        if (found || o.destroyed()) return;
-        if (o.active_in_hierarchy() && o.compare_tag("Player")) {
-            found = &o;
-            return;
-        }
-        for (auto& ch : o.children()) walk(*ch);
-    };
-    for (auto* r : rt_->roots()) walk(*r);
-    return found;
+    return first_active_tagged(*rt_, "Player");
 }
 
 engine::object& scenario_context::player() {
@@ -260,15 +267,7 @@ target scenario_context::resolve(const std::string& raw) {
     }
     if (s.rfind("tag:", 0) == 0) {
         const std::string tag = s.substr(4);
-        std::function<engine::object*(engine::object&)> walk = [&](engine::object& o) -> engine::object* {
-            if (o.destroyed()) return nullptr;
-            if (o.active_in_hierarchy() && o.compare_tag(tag)) return &o;
-            for (auto& ch : o.children())
-                if (auto* f = walk(*ch)) return f;
-            return nullptr;
-        };
-        for (auto* r : rt().roots())
-            if ((t.obj = walk(*r))) return t;
+        if ((t.obj = first_active_tagged(rt(), tag))) return t;
         throw scenario_error("no active object tagged \"" + tag + "\"");
     }
     const auto dot = s.find('.');
