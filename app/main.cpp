@@ -10,6 +10,7 @@
 
 #include "app/desktop/client.h"
 #include "app/headless/autopilot.h"
+#include "app/headless/first_step.h"
 #include "app/headless/monkey.h"
 #include "app/headless/paths.h"
 #include "app/headless/scenario.h"
@@ -37,6 +38,10 @@ void usage(std::ostream& out) {
            "                      SECONDS of game time, checking the saved game after each\n"
            "                      scene load; exit code 1 on a fault\n"
            "  --seed N            the monkey's seed (default 1): the same seed, the same run\n"
+           "  --time-to-first-step\n"
+           "                      start headless, load pick level 1 as the menu would and\n"
+           "                      print the milliseconds from process start to the end of\n"
+           "                      the first physics step\n"
            "  --data-dir DIR      keep the saved game and the log in DIR\n"
            "                      (default $XDG_DATA_HOME/heavyroute or ~/.local/share/heavyroute)\n"
            "  --assets DIR        read scenes and sounds from DIR\n"
@@ -54,7 +59,7 @@ int main(int argc, char** argv) {
     play.process_start = process_start;
     int bench_frames = 0;
     std::filesystem::path data_dir, assets_dir;
-    bool verbose = false, scenario_mode = false, autoplay_mode = false;
+    bool verbose = false, scenario_mode = false, autoplay_mode = false, first_step_mode = false;
     std::vector<std::string> autoplay_words;
     double monkey_seconds = 0;
     unsigned long long monkey_seed = 1;
@@ -121,6 +126,8 @@ int main(int argc, char** argv) {
                 std::cerr << "heavyroute: --seed needs a whole number\n";
                 return 2;
             }
+        } else if (a == "--time-to-first-step") {
+            first_step_mode = true;
         } else if (a == "--scenario") {
             scenario_mode = true;
         } else if (a == "--autoplay") {
@@ -139,6 +146,7 @@ int main(int argc, char** argv) {
     if (assets_dir.empty()) assets_dir = headless::default_assets_dir(argv[0]);
     if (data_dir.empty()) data_dir = headless::default_data_dir();
 
+    if (first_step_mode) return headless::run_time_to_first_step(assets_dir, verbose, process_start);
     if (monkey_seconds > 0) return headless::run_monkey(monkey_seconds, monkey_seed, assets_dir, verbose);
     if (autoplay_mode) {
         const auto levels = headless::parse_level_choice(autoplay_words);

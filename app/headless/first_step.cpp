@@ -1,0 +1,74 @@
+// Start-up time to the first physics step of the driving scene.
+#include "app/headless/first_step.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "app/headless/scenario.h"
+#include "engine/diagnostic_log.h"
+#include "engine/type_registry.h"
+
+namespace headless {
+
+namespace {
+
+// The selection the menu leaves behind when the player takes the bus to pick level 1.
+void choose_pick_level_one() {
+    const char* const names[] = {"formode", "pk_levelno", "forbus"};
+    for (const char* n : names) {
+        const auto* d = engine::type_registry::instance().find_static("mainmanu", n);
+        if (!d || !d->set(nlohmann::json(1)).empty())
+            throw scenario_error(std::string("the menu's selection mainmanu.") + n + " cannot be set");
+    }
+}
+
+// Frames the load and the first step may take: the load is at the end of a frame and a
+// 0.02 s step comes at the latest in the second 1/60 s frame after it.
+constexpr int frame_budget = 10;
+
+}  // namespace
+
+int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose,
+                           std::chrono::steady_clock::time_point process_start) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-first-step-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        std::cerr << "heavyroute: cannot make a temporary folder\n";
+        return 2;
+    }
+    const std::filesystem::path data_dir = tmpl;
+    int code = 1;
+    double ms = 0;
+    try {
+        scenario_context ctx(assets_dir, data_dir, "time-to-first-step");
+        ctx.log().set_echo(verbose);
+        ctx.start_run("");
+        auto& rt = ctx.rt();
+        const auto& scenes = rt.build_list();
+        if (std::find(scenes.begin(), scenes.end(), "gameplay") == scenes.end())
+            throw scenario_error("no \"gameplay\" scene in the build list");
+        choose_pick_level_one();
+        rt.load_scene("gameplay");
+        ctx.advance_frames(1);
+        if (rt.active_scene() != "gameplay") throw scenario_error("the \"gameplay\" scene did not load");
+        // Timed at the end of the frame that held the step: a little after the step
+        // itself, never before it.
+        const auto steps_before = rt.steps();
+        for (int n = 0; n < frame_budget && rt.steps() == steps_before; ++n) ctx.advance_frames(1);
+        if (rt.steps() == steps_before) throw scenario_error("the \"gameplay\" scene took no physics step");
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - process_start).count();
+        code = 0;
+    } catch (const std::exception& e) {
+        std::cerr << "heavyroute: --time-to-first-step: " << e.what() << "\n";
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data_dir, ec);
+    if (code == 0) std::printf("first physics step after %.1f ms\n", ms);
+    return code;
+}
+
+}  // namespace headless
