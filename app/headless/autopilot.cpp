@@ -54,7 +54,6 @@ constexpr double stuck_limit = 30.0;  // game seconds standing for no reason
 constexpr double blocked_limit = 90.0;  // game seconds behind a car that does not move on
 // Half the bus, half a car and a margin: how far ahead a car's centre must stay.
 constexpr float traffic_gap = 11.0f;
-constexpr double level_budget = 600.0;
 // Headless frames: sixteen physics steps each, near the longest frame the runtime takes.
 // The autopilot steers every step; only its button presses and the level's timed waits
 // go by frames, and a third of a second more at a toll or a door changes nothing.
@@ -478,6 +477,56 @@ engine::button* find_button(const engine::runtime& rt, std::string_view method) 
     return nullptr;
 }
 
+bool press_button(engine::runtime& rt, std::string_view method, std::ostream* trace) {
+    engine::button* b = find_button(rt, method);
+    if (!b) return false;
+    if (trace) *trace << "  press " << method << " (" << b->owner().name() << ") in " << rt.active_scene() << "\n";
+    b->press();
+    return true;
+}
+
+namespace {
+
+bool garage_shows_bus_1(const engine::runtime& rt) {
+    auto menus = rt.find_all<mainmanu>();
+    return !menus.empty() && mainmanu::forbus == 1 && shown(menus.front()->t1);
+}
+
+}  // namespace
+
+menu_press press_toward_level(engine::runtime& rt, const level_choice& lc, std::ostream* trace) {
+    const std::string mode_button = lc.mode == 1 ? "modetopick" : "modetoparking";
+    const std::string other_panel_back = lc.mode == 1 ? "parkingtomode" : "picktomode";
+    const std::string level_button = (lc.mode == 1 ? "pk_level" : "parking_level") + std::to_string(lc.level);
+    if (press_button(rt, level_button, trace)) {
+        // A locked level's button takes the press and does nothing.
+        auto menus = rt.find_all<mainmanu>();
+        return menus.empty() || !shown(menus.front()->loading_panel) ? menu_press::locked : menu_press::level;
+    }
+    if (press_button(rt, other_panel_back, trace) || press_button(rt, mode_button, trace) ||
+        (garage_shows_bus_1(rt) && press_button(rt, "cartomode", trace)) || press_button(rt, "maintocar", trace))
+        return menu_press::moved;
+    return menu_press::none;
+}
+
+std::string store_opened_levels(const std::vector<level_choice>& levels, const std::filesystem::path& data_dir,
+                                engine::diagnostic_log& log) {
+    engine::settings_store store(data_dir / "store.json", log);
+    std::string stored;
+    bool seen[3] = {false, false, false};
+    for (const auto& lc : levels) {
+        if (seen[lc.mode]) continue;
+        seen[lc.mode] = true;
+        const char* key = lc.mode == 1 ? "levels" : "levelss";
+        if (lc.level > 1 && store.read(key) < lc.level) {
+            store.write(key, lc.level);
+            stored += std::string(stored.empty() ? "" : ", ") + key + " = " + std::to_string(lc.level);
+        }
+    }
+    store.flush();
+    return stored;
+}
+
 namespace {
 
 struct row {
@@ -500,9 +549,6 @@ std::filesystem::path make_data_dir() {
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
     return tmpl;
 }
-
-// Game seconds a menu step may take: the start-up loader's 3 s, the level button's 5 s.
-constexpr double menu_budget = 30.0;
 
 // Plays the asked levels as a player at the screen would: one press at a time on what
 // is shown, frames going by in between.
@@ -539,13 +585,7 @@ public:
         return true;
     }
 
-    bool press(std::string_view method) {
-        engine::button* b = find_button(rt(), method);
-        if (!b) return false;
-        if (trace_) std::cerr << "  press " << method << " (" << b->owner().name() << ") in " << rt().active_scene() << "\n";
-        b->press();
-        return true;
-    }
+    bool press(std::string_view method) { return press_button(rt(), method, trace_ ? &std::cerr : nullptr); }
 
     // Presses `method` once it shows (its panel may still be opening), then lets the frame go.
     bool press_when_shown(std::string_view method, double budget = menu_budget) {
@@ -570,34 +610,21 @@ public:
     // the way to the level's button. False when its button took no press (a locked level).
     bool choose(const level_choice& lc) {
         to_menu();
-        const std::string mode_button = lc.mode == 1 ? "modetopick" : "modetoparking";
-        const std::string other_panel_back = lc.mode == 1 ? "parkingtomode" : "picktomode";
-        const std::string level_button =
-            (lc.mode == 1 ? "pk_level" : "parking_level") + std::to_string(lc.level);
         const double t0 = rt().game_time();
-        bool pressed_level = false;
         while (rt().active_scene() == "mainmanu") {
             if (rt().game_time() - t0 > menu_budget) return false;
-            if (!pressed_level && press(level_button)) {
-                // A locked level's button takes the press and does nothing.
-                auto menus = rt().find_all<mainmanu>();
-                if (menus.empty() || !shown(menus.front()->loading_panel)) return false;
-                pressed_level = true;  // the loading panel's wait runs now
-            } else if (!pressed_level) {
-                if (press(other_panel_back) || press(mode_button)) {
-                } else if (garage_shows_bus_1() && press("cartomode")) {
-                } else {
-                    press("maintocar");
-                }
+            const menu_press p = press_toward_level(rt(), lc, trace_ ? &std::cerr : nullptr);
+            if (p == menu_press::locked) return false;
+            // The loading panel's wait runs now.
+            if (p == menu_press::level) {
+                tick();
+                const double left = menu_budget - (rt().game_time() - t0);
+                wait_until([&] { return rt().active_scene() != "mainmanu"; }, left);
+                return rt().active_scene() == "gameplay";
             }
             tick();
         }
         return rt().active_scene() == "gameplay";
-    }
-
-    bool garage_shows_bus_1() {
-        auto menus = rt().find_all<mainmanu>();
-        return !menus.empty() && mainmanu::forbus == 1 && shown(menus.front()->t1);
     }
 
     // The level just loaded, driven to its end; the row for the table.
@@ -659,27 +686,6 @@ private:
     bool trace_;
     std::unique_ptr<autopilot> ap_;
 };
-
-// A level list that starts past a mode's first level: that level opened in the store,
-// as the player who reached it has it. Levels after it open as they are completed.
-// What was stored, for the table's head.
-std::string store_opened_levels(const std::vector<level_choice>& levels, const std::filesystem::path& data_dir,
-                                engine::diagnostic_log& log) {
-    engine::settings_store store(data_dir / "store.json", log);
-    std::string stored;
-    bool seen[3] = {false, false, false};
-    for (const auto& lc : levels) {
-        if (seen[lc.mode]) continue;
-        seen[lc.mode] = true;
-        const char* key = lc.mode == 1 ? "levels" : "levelss";
-        if (lc.level > 1 && store.read(key) < lc.level) {
-            store.write(key, lc.level);
-            stored += std::string(stored.empty() ? "" : ", ") + key + " = " + std::to_string(lc.level);
-        }
-    }
-    store.flush();
-    return stored;
-}
 
 }  // namespace
 

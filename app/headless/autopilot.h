@@ -19,6 +19,7 @@
 
 namespace engine {
 class button;
+class diagnostic_log;
 class object;
 class runtime;
 }  // namespace engine
@@ -45,6 +46,31 @@ std::vector<level_choice> parse_level_choice(const std::vector<std::string>& wor
 // The shown, interactable button whose click calls `method` (by its bound name, as the
 // scene wires it), or null: what a player could press for that.
 engine::button* find_button(const engine::runtime& rt, std::string_view method);
+
+// Presses the shown, interactable button whose click calls `method`; false when there is
+// none. The press is traced to `trace` when it is not null.
+bool press_button(engine::runtime& rt, std::string_view method, std::ostream* trace);
+
+// What one press on the way through the main menu to a level's button did.
+enum class menu_press {
+    none,    // nothing to press on this frame (a panel still opening, another scene)
+    moved,   // a press toward the level's panel: main menu, garage, mode
+    level,   // the level's button: its loading wait runs now
+    locked,  // the level's button took the press and did nothing
+};
+// The next press, from whatever the main menu shows, toward the button of level `lc`.
+menu_press press_toward_level(engine::runtime& rt, const level_choice& lc, std::ostream* trace);
+
+// Game seconds a menu step may take (the start-up loader's 3 s, the level button's 5 s),
+// and a level may take to drive before the autopilot gives up on it.
+inline constexpr double menu_budget = 30.0;
+inline constexpr double level_budget = 600.0;
+
+// A level list that starts past a mode's first level: that level opened in the store
+// of `data_dir`, as the player who reached it has it. What was stored ("levels = 3"), or
+// empty.
+std::string store_opened_levels(const std::vector<level_choice>& levels, const std::filesystem::path& data_dir,
+                                engine::diagnostic_log& log);
 
 // The steering input (-1 full left .. 1 full right) that puts the vehicle on a circle
 // through `target`, seen from the vehicle: `lateral` metres to the right, `ahead`
