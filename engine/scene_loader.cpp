@@ -1,7 +1,11 @@
 // Scene files: reading, prefab expansion, validation and link binding.
 #include "engine/scene_loader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <glm/gtc/quaternion.hpp>
@@ -17,34 +21,114 @@ using json = nlohmann::json;
 constexpr int max_include_depth = 8;
 constexpr int max_prefab_depth = 8;
 constexpr int max_errors_reported = 25;
+// The game's largest scene file is some 25 kB and its driving scene reads about thirty
+// files and some thousands of objects. The limits are far beyond that and stop a file
+// that would take the game's memory or time without end: a link to /dev/zero, the same
+// file included ten times over at every level, prefabs of ten prefabs of ten ...
+constexpr std::uintmax_t max_file_bytes = 16u << 20;
+constexpr int max_files_read = 512;
+constexpr std::size_t max_objects = 200000;
+constexpr int max_object_depth = 64;
+// Copying and printing a JSON value recurse once a level: a value nested some ten
+// thousand deep would take the stack. Scene files go some twenty deep.
+constexpr std::size_t max_json_depth = 256;
+// A message quotes names and values from the file: one line each, of a readable length.
+constexpr std::size_t max_message_bytes = 400;
+
+// Walked with a list of its own, not by recursion, for the reason above.
+bool nested_too_deep(const json& root) {
+    std::vector<std::pair<const json*, std::size_t>> todo{{&root, 1}};
+    while (!todo.empty()) {
+        auto [v, depth] = todo.back();
+        todo.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > max_json_depth) return true;
+        for (const auto& child : *v) todo.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
 
 bool read_json(const std::filesystem::path& file, json& out, std::string& err) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st)) {
+        err = "cannot be opened (no such file)";
+        return false;
+    }
+    // A device or a pipe would be read without end, a folder not at all.
+    if (!std::filesystem::is_regular_file(st)) {
+        err = "is not a file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > max_file_bytes) {
+        err = "is larger than " + std::to_string(max_file_bytes >> 20) + " MB";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         err = "cannot be opened";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text(max_file_bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > max_file_bytes) {
+        err = "is larger than " + std::to_string(max_file_bytes >> 20) + " MB";
+        return false;
+    }
     try {
-        out = json::parse(ss.str());
+        out = json::parse(text);
     } catch (const json::exception& e) {
         // Also a number too large for a double, a range error: read_build_list has no
         // other guard.
         err = std::string("is not valid JSON (") + e.what() + ")";
         return false;
     }
+    if (nested_too_deep(out)) {
+        err = "holds values nested more than " + std::to_string(max_json_depth) + " deep";
+        return false;
+    }
+    return true;
+}
+
+// A number a float holds: 1e300 would be infinite, and a position or colour of
+// infinity poisons the physics and the picture.
+bool read_float(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
     return true;
 }
 
 // A colour or vector of n numbers.
 bool read_floats(const json& j, float* out, std::size_t n) {
     if (!j.is_array() || j.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!read_float(j[i], out[i])) return false;
     return true;
+}
+
+// Control characters shown as escapes, and the length bounded, so that each fault stays
+// one readable line whatever the file holds.
+std::string printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (out.size() >= max_message_bytes) {
+            out += "...";
+            break;
+        }
+        if (c == '\n') out += "\\n";
+        else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 bool safe_relative(const std::string& p) {
@@ -109,28 +193,42 @@ void scene_loader::fail(const std::string& where, const std::string& what) {
     ++errors_;
     if (errors_ > max_errors_reported) return;
     if (!error_.empty()) error_ += "\n";
-    error_ += file_.string() + ": " + where + (where.empty() ? "" : ": ") + what;
+    error_ += file_.string() + ": " + printable(where + (where.empty() ? "" : ": ") + what);
 }
 
-bool scene_loader::read_file(const std::filesystem::path& file, std::set<std::string>& seen, int depth) {
-    const std::string key = std::filesystem::weakly_canonical(file).string();
-    if (seen.count(key)) {
-        fail("include", "'" + file.filename().string() + "' includes itself");
+bool scene_loader::read_file(const std::filesystem::path& file, std::vector<std::string>& chain) {
+    std::error_code ec;
+    const std::string key = std::filesystem::weakly_canonical(file, ec).string();
+    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
+        std::string path;
+        bool in_cycle = false;
+        for (auto& c : chain) {
+            in_cycle = in_cycle || c == key;
+            if (in_cycle) path += std::filesystem::path(c).filename().string() + " -> ";
+        }
+        fail("include", "'" + file.filename().string() + "' includes itself (" + path + file.filename().string() + ")");
         return false;
     }
-    if (depth > max_include_depth) {
+    if (static_cast<int>(chain.size()) > max_include_depth) {
         fail("include", "includes nested too deep");
         return false;
     }
-    seen.insert(key);
+    if (++files_read_ > max_files_read) {
+        if (files_read_ == max_files_read + 1)
+            fail("include", "more than " + std::to_string(max_files_read) + " files read (the same files included over and over?)");
+        return false;
+    }
+    chain.push_back(key);
     json j;
     std::string err;
     if (!read_json(file, j, err)) {
         fail("", (file == file_ ? std::string() : file.string() + " ") + err);
+        chain.pop_back();
         return false;
     }
     if (!j.is_object()) {
         fail("", "a scene file must hold a JSON object");
+        chain.pop_back();
         return false;
     }
     for (auto& [k, v] : j.items())
@@ -144,7 +242,7 @@ bool scene_loader::read_file(const std::filesystem::path& file, std::set<std::st
                     fail("include", "must name a file inside the scenes folder");
                     continue;
                 }
-                read_file(scenes_dir_ / inc.get<std::string>(), seen, depth + 1);
+                read_file(scenes_dir_ / inc.get<std::string>(), chain);
             }
     }
     if (j.contains("assets")) read_assets(j["assets"], file.filename().string());
@@ -154,7 +252,7 @@ bool scene_loader::read_file(const std::filesystem::path& file, std::set<std::st
             for (auto& [name, p] : j["prefabs"].items()) prefabs_[name] = p;
     }
     if (file == file_) root_ = std::move(j);
-    seen.erase(key);
+    chain.pop_back();
     return true;
 }
 
@@ -252,7 +350,7 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
     }
 }
 
-json scene_loader::expand_prefab(const json& j, const std::string& where, int depth) {
+json scene_loader::expand_prefab(const json& j, const std::string& where, std::vector<std::string>& chain) {
     if (!j.is_object() || !j.contains("prefab")) return j;
     if (!j["prefab"].is_string() || !prefabs_.contains(j["prefab"].get<std::string>())) {
         fail(where, "unknown prefab " + j["prefab"].dump());
@@ -260,11 +358,19 @@ json scene_loader::expand_prefab(const json& j, const std::string& where, int de
         copy.erase("prefab");
         return copy;
     }
-    if (depth > max_prefab_depth) {
-        fail(where, "prefabs nested too deep (a prefab that uses itself?)");
+    const std::string name = j["prefab"].get<std::string>();
+    const bool again = std::find(chain.begin(), chain.end(), name) != chain.end() ||
+                       std::find(enclosing_prefabs_.begin(), enclosing_prefabs_.end(), name) != enclosing_prefabs_.end();
+    if (again) {
+        fail(where, "prefab '" + name + "' holds itself");
         return json::object();
     }
-    json base = expand_prefab(prefabs_[j["prefab"].get<std::string>()], where, depth + 1);
+    if (static_cast<int>(chain.size()) >= max_prefab_depth) {
+        fail(where, "prefabs nested too deep");
+        return json::object();
+    }
+    chain.push_back(name);
+    json base = expand_prefab(prefabs_[name], where, chain);
     for (auto& [k, v] : j.items()) {
         if (k == "prefab") continue;
         if (k == "components" && v.is_array() && base.contains("components") && base["components"].is_array()) {
@@ -288,10 +394,21 @@ json scene_loader::expand_prefab(const json& j, const std::string& where, int de
     return base;
 }
 
-std::unique_ptr<object> scene_loader::build_object(const json& raw, object* parent, const std::string& parent_path) {
+std::unique_ptr<object> scene_loader::build_object(const json& raw, object* parent, const std::string& parent_path,
+                                                   int depth) {
     const bool named = raw.is_object() && raw.contains("name") && raw["name"].is_string();
     const std::string guess = parent_path + "/" + (named ? raw["name"].get<std::string>() : std::string("?"));
-    json j = expand_prefab(raw, guess, 0);
+    if (depth >= max_object_depth) {
+        fail(guess, "objects nested more than " + std::to_string(max_object_depth) + " deep");
+        return nullptr;
+    }
+    if (++objects_built_ > max_objects) {
+        if (objects_built_ == max_objects + 1)
+            fail(guess, "more than " + std::to_string(max_objects) + " objects (prefabs of prefabs, many times over?)");
+        return nullptr;
+    }
+    std::vector<std::string> prefabs;
+    json j = expand_prefab(raw, guess, prefabs);
     if (!j.is_object()) {
         fail(parent_path.empty() ? "objects" : parent_path, "an object must be a JSON object");
         return nullptr;
@@ -370,13 +487,16 @@ std::unique_ptr<object> scene_loader::build_object(const json& raw, object* pare
     }
     if (j.contains("children")) {
         if (!j["children"].is_array()) fail(path, "children: must be an array");
-        else
+        else {
+            enclosing_prefabs_.insert(enclosing_prefabs_.end(), prefabs.begin(), prefabs.end());
             for (auto& ch : j["children"]) {
-                auto child = build_object(ch, o.get(), path);
+                auto child = build_object(ch, o.get(), path, depth + 1);
                 if (!child) continue;
                 if (o->find_child(child->name())) fail(path, "two children named '" + child->name() + "'");
                 o->children_.push_back(std::move(child));
             }
+            enclosing_prefabs_.resize(enclosing_prefabs_.size() - prefabs.size());
+        }
     }
     return o;
 }
@@ -394,8 +514,8 @@ std::optional<built_scene> scene_loader::load(const std::filesystem::path& file)
 std::optional<built_scene> scene_loader::load_checked(const std::filesystem::path& file) {
     file_ = file;
     scenes_dir_ = file.parent_path();
-    std::set<std::string> seen;
-    if (!read_file(file, seen, 0) || errors_ > 0) {
+    std::vector<std::string> chain;
+    if (!read_file(file, chain) || errors_ > 0) {
         if (errors_ > max_errors_reported) error_ += "\n(" + std::to_string(errors_ - max_errors_reported) + " more)";
         return std::nullopt;
     }
@@ -404,7 +524,7 @@ std::optional<built_scene> scene_loader::load_checked(const std::filesystem::pat
         if (!root_["objects"].is_array()) fail("objects", "must be an array");
         else
             for (auto& oj : root_["objects"]) {
-                auto o = build_object(oj, nullptr, "");
+                auto o = build_object(oj, nullptr, "", 0);
                 if (!o) continue;
                 for (auto& r : out.roots)
                     if (r->name() == o->name()) fail("/" + o->name(), "two root objects with this name");
@@ -432,8 +552,7 @@ std::optional<built_scene> scene_loader::load_checked(const std::filesystem::pat
                     if (!s) fail("render", "sky: link to missing sky");
                     out.render.sky = s;
                 } else if (k == "ambient") {
-                    if (v.is_number()) out.render.ambient_intensity = v.get<float>();
-                    else fail("render", "ambient: expected a number");
+                    if (!read_float(v, out.render.ambient_intensity)) fail("render", "ambient: expected a finite number");
                 } else {
                     fail("render", "unknown key '" + k + "'");
                 }

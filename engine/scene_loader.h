@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -54,10 +53,13 @@ private:
         nlohmann::json values;  // the component's JSON
     };
     std::optional<built_scene> load_checked(const std::filesystem::path& file);
-    bool read_file(const std::filesystem::path& file, std::set<std::string>& seen, int depth);
+    // `chain`: the files that include this one, outermost first.
+    bool read_file(const std::filesystem::path& file, std::vector<std::string>& chain);
     void read_assets(const nlohmann::json& j, const std::string& where);
-    std::unique_ptr<object> build_object(const nlohmann::json& j, object* parent, const std::string& parent_path);
-    nlohmann::json expand_prefab(const nlohmann::json& j, const std::string& where, int depth);
+    std::unique_ptr<object> build_object(const nlohmann::json& j, object* parent, const std::string& parent_path,
+                                         int depth);
+    // `chain`: the prefabs being expanded, the outermost first.
+    nlohmann::json expand_prefab(const nlohmann::json& j, const std::string& where, std::vector<std::string>& chain);
     void fail(const std::string& where, const std::string& what);
 
     runtime& rt_;
@@ -69,6 +71,11 @@ private:
     std::vector<std::unique_ptr<asset>> new_assets_;
     std::string error_;
     int errors_ = 0;
+    int files_read_ = 0;
+    std::size_t objects_built_ = 0;
+    // Prefabs that objects enclosing the one being built come from: a prefab met again
+    // among them holds itself and would never end.
+    std::vector<std::string> enclosing_prefabs_;
 };
 
 }  // namespace engine
