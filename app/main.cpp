@@ -34,6 +34,10 @@ void usage(std::ostream& out) {
            "  --autoplay all|pick [N]|parking [N]\n"
            "                      drive levels headless along their routes and print a\n"
            "                      table; exit code 1 when a level with a route failed\n"
+           "  --attract           attract mode: with --autoplay's levels (all without it),\n"
+           "                      the game plays itself in the window at real time, on a\n"
+           "                      scratch save, round and round; any key, click or gamepad\n"
+           "                      button ends the demo and starts your own game\n"
            "  --monkey SECONDS    press random buttons and drive at random headless for\n"
            "                      SECONDS of game time, checking the saved game after each\n"
            "                      scene load; exit code 1 on a fault\n"
@@ -59,7 +63,7 @@ int main(int argc, char** argv) {
     play.process_start = process_start;
     int bench_frames = 0;
     std::filesystem::path data_dir, assets_dir;
-    bool verbose = false, scenario_mode = false, autoplay_mode = false, first_step_mode = false;
+    bool verbose = false, scenario_mode = false, autoplay_mode = false, first_step_mode = false, attract = false;
     std::vector<std::string> autoplay_words;
     double monkey_seconds = 0;
     unsigned long long monkey_seed = 1;
@@ -130,6 +134,8 @@ int main(int argc, char** argv) {
             first_step_mode = true;
         } else if (a == "--scenario") {
             scenario_mode = true;
+        } else if (a == "--attract") {
+            attract = true;
         } else if (a == "--autoplay") {
             autoplay_mode = true;
             scenario_mode = false;
@@ -148,7 +154,13 @@ int main(int argc, char** argv) {
 
     if (first_step_mode) return headless::run_time_to_first_step(assets_dir, verbose, process_start);
     if (monkey_seconds > 0) return headless::run_monkey(monkey_seconds, monkey_seed, assets_dir, verbose);
-    if (autoplay_mode) {
+    if (attract) {
+        play.attract = headless::parse_level_choice(autoplay_mode ? autoplay_words : std::vector<std::string>{"all"});
+        if (play.attract.empty()) {
+            std::cerr << "heavyroute: --attract plays all, pick N or parking N\n";
+            return 2;
+        }
+    } else if (autoplay_mode) {
         const auto levels = headless::parse_level_choice(autoplay_words);
         if (levels.empty()) {
             std::cerr << "heavyroute: --autoplay needs all, pick N or parking N\n";

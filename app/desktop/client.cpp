@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/renderer.h"
+#include "app/headless/autopilot_tour.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
 #include "engine/device.h"
@@ -68,6 +70,17 @@ double cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// What a watcher does to take the game over from the demo: a press of anything.
+bool player_presses(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN: return !e.key.repeat;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_FINGERDOWN:
+    case SDL_CONTROLLERBUTTONDOWN: return true;
+    default: return false;
+    }
 }
 
 long peak_rss_kb() {
@@ -195,13 +208,24 @@ void client::load_fonts() {
 
 bool client::start_run(std::string& error) {
     end_run();
+    std::filesystem::path data_dir = opt_.data_dir;
+    const bool attract = !opt_.attract.empty() && !attract_over_;
+    if (attract) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-attract-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            error = "no folder for the demo's save";
+            return false;
+        }
+        attract_dir_ = data_dir = tmpl;
+    }
     log_ = std::make_unique<engine::diagnostic_log>();
     log_->set_echo(false);
-    log_->open_file(opt_.data_dir / "heavyroute.log");
+    log_->open_file(data_dir / "heavyroute.log");
+    if (attract) headless::store_opened_levels(opt_.attract, data_dir, *log_);
     dev_ = std::make_unique<engine::device>(*log_);
     engine::runtime_config cfg;
     cfg.assets_dir = opt_.assets_dir;
-    cfg.data_dir = opt_.data_dir;
+    cfg.data_dir = data_dir;
     cfg.headless = false;
     rt_ = std::make_unique<engine::runtime>(cfg, *dev_, *log_);
     for (auto& install : headless::run_installers()) install(*rt_);
@@ -209,6 +233,7 @@ bool client::start_run(std::string& error) {
         error = "the start-up scene does not load: " + rt_->last_error();
         return false;
     }
+    if (attract) tour_ = std::make_unique<headless::autopilot_tour>(*rt_, opt_.attract);
     return true;
 }
 
@@ -221,10 +246,16 @@ void client::end_run() {
     }
     if (audio_) audio_->forget_run();
     rt_.reset();
+    tour_.reset();
     if (renderer_) renderer_->forget_run();
     engine::type_registry::instance().reset_statics();
     dev_.reset();
     log_.reset();
+    if (!attract_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(attract_dir_, ec);
+        attract_dir_.clear();
+    }
 }
 
 glm::ivec2 client::drawable_size() const {
@@ -316,7 +347,12 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         }
     }
 
-    const ad_choice choice = ads_.draw(ads, dl, font_, screen, p, real_dt);
+    if (tour_) draw_attract_note(screen);
+
+    ad_choice choice = ads_.draw(ads, dl, font_, screen, p, real_dt);
+    // Nobody is there to close the demo's adverts: each goes after a moment on screen.
+    demo_advert_ = tour_ && ads.full_screen == ad_screen::full::interstitial ? demo_advert_ + real_dt : 0.0;
+    if (demo_advert_ > 2.0) choice = ad_choice::close;
     if (!ads_override_) ad_overlay::apply(rt, choice);
 
     if (help_) {
@@ -357,6 +393,18 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::End();
         ImGui::PopFont();
     }
+}
+
+void client::draw_attract_note(glm::vec2 screen) {
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    const float s = ui_scale(screen);
+    const char* note = "DEMO  -  press any key to play";
+    const float size = 30 * s;
+    const ImVec2 ext = font_->CalcTextSizeA(size, FLT_MAX, 0, note);
+    const ImVec2 at(screen.x * 0.5f - ext.x * 0.5f, 150 * s);  // under the mirror, clear of the controls
+    dl->AddRectFilled(ImVec2(at.x - 16 * s, at.y - 8 * s), ImVec2(at.x + ext.x + 16 * s, at.y + ext.y + 8 * s),
+                      IM_COL32(0, 0, 0, 160), 8 * s);
+    dl->AddText(font_, size, at, IM_COL32(255, 215, 60, 255), note);
 }
 
 void client::draw(engine::runtime& rt, double real_dt, bool present) {
@@ -432,10 +480,17 @@ bool client::save_screenshot(const std::filesystem::path& file) {
 bool client::step(double real_dt) {
     engine::runtime& rt = *rt_;
     client_requests req;
+    bool take_over = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         if (e.type == SDL_QUIT) quit_ = true;
+        if (tour_) {
+            // The demo goes on unattended, with or without the focus; the press that
+            // ends it does nothing else.
+            take_over = take_over || player_presses(e);
+            continue;
+        }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input_->release_all(rt);
             ui_->release(rt);
@@ -443,12 +498,22 @@ bool client::step(double real_dt) {
         }
         input_->handle(e, rt, req);
     }
+    if (take_over && !quit_) {
+        attract_over_ = true;
+        std::string err;
+        if (!start_run(err)) {
+            std::cerr << "heavyroute: " << err << "\n";
+            return false;
+        }
+        return true;
+    }
     if (req.toggle_fullscreen) toggle_fullscreen();
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) captions_ = !captions_on();
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
+    if (tour_) tour_->frame();
     rt.frame(real_dt);
     dev_->advance(real_dt);
     audio_->update(rt);

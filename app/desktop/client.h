@@ -20,6 +20,7 @@
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/ui_layer.h"
+#include "app/headless/autopilot.h"
 
 struct SDL_Window;
 struct ImFont;
@@ -29,6 +30,10 @@ class runtime;
 class device;
 class diagnostic_log;
 }  // namespace engine
+
+namespace headless {
+class autopilot_tour;
+}
 
 namespace desktop {
 
@@ -48,6 +53,11 @@ struct client_options {
     std::filesystem::path screenshot;  // written at the end of a run of `frames` frames
     int frames = 0;                  // stop after this many frames (0: until the player quits)
     double fixed_dt = 0.0;           // > 0: each frame advances this much instead of real time
+    // Attract mode: the game plays these levels itself, round and round, on a scratch save
+    // so that the demo opens no levels and earns no coins in the player's game. The first
+    // key, click, touch or gamepad button ends the demo and starts the player's own game
+    // at its start-up scene.
+    std::vector<headless::level_choice> attract;
     std::chrono::steady_clock::time_point process_start = std::chrono::steady_clock::now();
 };
 
@@ -66,6 +76,8 @@ public:
     void end_run();
     engine::runtime* run() const { return rt_.get(); }
     engine::device* device() const { return dev_.get(); }
+    // The demo's driver while attract mode runs, else null.
+    const headless::autopilot_tour* tour() const { return tour_.get(); }
 
     // One frame: events, input, the engine frame, sound, drawing, presenting. False once
     // the player (or the game) quits.
@@ -100,6 +112,7 @@ private:
     void ensure_capture(glm::ivec2 size);
     void toggle_fullscreen();
     void load_fonts();
+    void draw_attract_note(glm::vec2 screen);
 
     client_options opt_;
     SDL_Window* window_ = nullptr;
@@ -114,6 +127,10 @@ private:
     std::unique_ptr<engine::diagnostic_log> log_;
     std::unique_ptr<engine::device> dev_;
     std::unique_ptr<engine::runtime> rt_;
+    std::unique_ptr<headless::autopilot_tour> tour_;
+    std::filesystem::path attract_dir_;  // the demo's scratch save, removed with its run
+    bool attract_over_ = false;
+    double demo_advert_ = 0.0;  // seconds the demo's interstitial has been up
     unsigned capture_fbo_ = 0, capture_color_ = 0, capture_depth_ = 0;
     glm::ivec2 capture_size_{0};
     bool capture_ = false;  // draw into the capture target (then blit it to the window)

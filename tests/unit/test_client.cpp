@@ -1,6 +1,7 @@
 // The desktop client drawing a small test scene off screen (SDL's offscreen video driver,
 // Mesa's software GLES 3). Pictures are checked by their own numbers: where the sky,
-// the texts, the banners and the far town must or must not show.
+// the texts, the banners and the far town must or must not show; and attract mode on
+// the real game.
 #include "app/desktop/client.h"
 
 #include <unistd.h>
@@ -17,9 +18,11 @@
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/ui_layer.h"
+#include "app/headless/autopilot_tour.h"
 #include "engine/camera.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
+#include "engine/settings_store.h"
 #include "engine/text.h"
 #include "platform/ad_network.h"
 
@@ -279,6 +282,77 @@ TEST_F(client_test, F1ShowsTheKeysOverTheGameAndHidesThemAgain) {
     EXPECT_GT(count_in(f, middle, grey_panel), before + 2000);
     press(SDLK_F1);
     EXPECT_EQ(count_in(picture(), middle, grey_panel), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Attract mode on the real game: the demo gets into its level and drives it by itself,
+// on a save of its own, until a key hands the game to the player.
+class attract_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        char tmpl[] = "/tmp/hr-attract-test-XXXXXX";
+        data_ = mkdtemp(tmpl);
+        desktop::client_options o;
+        o.assets_dir = HR_SOURCE_ASSETS;
+        o.data_dir = data_;
+        o.width = 480;
+        o.height = 270;
+        o.sound = false;
+        o.hidden = true;
+        o.vsync = false;
+        o.frame_cap = 0;
+        o.attract = {{1, 1}, {1, 2}};
+        c_ = std::make_unique<desktop::client>(o);
+        std::string err;
+        mesa_ = std::make_unique<driver_allocations>();
+        ASSERT_TRUE(c_->open(err)) << err;
+        ASSERT_TRUE(c_->start_run(err)) << err;
+    }
+    void TearDown() override {
+        c_.reset();
+        mesa_.reset();
+        std::filesystem::remove_all(data_);
+    }
+    // Tenth-of-a-second frames until `done`, at most `n` of them.
+    template <class Done>
+    bool frames_until(Done done, int n) {
+        for (int i = 0; i < n && !done(); ++i)
+            if (!c_->step(0.1)) return false;
+        return done();
+    }
+    std::unique_ptr<driver_allocations> mesa_;
+    std::filesystem::path data_;
+    std::unique_ptr<desktop::client> c_;
+};
+
+TEST_F(attract_test, TheDemoDrivesItsLevelOnItsOwnSaveUntilAKeyEndsIt) {
+    ASSERT_NE(c_->tour(), nullptr);
+    const std::filesystem::path demo_save = c_->run()->config().data_dir;
+    EXPECT_NE(demo_save, data_);
+    ASSERT_TRUE(frames_until([&] { return c_->tour()->driving(); }, 300)) << c_->run()->active_scene();
+    EXPECT_EQ(c_->run()->active_scene(), "gameplay");
+    engine::object* bus = c_->run()->find_object("/Player");
+    ASSERT_NE(bus, nullptr);
+    const glm::vec3 from = bus->position();
+    ASSERT_TRUE(frames_until([&] { return glm::length(bus->position() - from) > 5.0f; }, 150));
+
+    // Any key: the demo is over and the player's own game starts from the top.
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(c_->step(0.1));
+    EXPECT_EQ(c_->tour(), nullptr);
+    EXPECT_EQ(c_->run()->config().data_dir, data_);
+    EXPECT_EQ(c_->run()->active_scene(), c_->run()->build_list().front());
+    EXPECT_FALSE(std::filesystem::exists(demo_save));
+    // The demo's drive opened nothing in the player's game.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(c_->step(0.1));
+    EXPECT_LE(c_->run()->store().read("levels"), 1);
 }
 
 }  // namespace
