@@ -29,9 +29,25 @@ bool good_key(std::string_view k) {
     return true;
 }
 
+// The characters of a store or policy page's address. Others are either not part of a
+// web address at all (quotes, backslashes, braces) or mean something to a shell ('$',
+// ';', brackets, backticks): the address is handed to xdg-open, a shell script that
+// may hand it on to a browser command of the user's, and has no need of them.
+bool address_char(unsigned char c) {
+    return std::isalnum(c) || std::string_view("-._~:/?#[]@&+,=%!").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
 std::string web_address_fault(std::string_view url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c >= 0x7f) return "has a space, control or non-ASCII character";
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (!address_char(static_cast<unsigned char>(url[i])))
+            return std::string("has the character '") + url[i] + "', which the game does not open in a web address";
+        if (url[i] == '%' && (i + 2 >= url.size() || !hex_digit(url[i + 1]) || !hex_digit(url[i + 2])))
+            return "has a '%' without two hex digits after it";
+    }
     auto colon = url.find(':');
     std::string scheme;
     if (colon != std::string_view::npos)
@@ -95,8 +111,21 @@ deployment_config::layer deployment_config::read_layer(const std::filesystem::pa
                     " bytes; ignored");
         return out;
     }
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::exception& e) {
+        // The parser's words say where and what ("number overflow parsing '1e400'"); it
+        // may quote bytes of the file, which the log line must not carry as they are.
+        std::string why = e.what();
+        if (auto at = why.find("] "); at != std::string::npos) why.erase(0, at + 2);
+        if (why.size() > 200) why = why.substr(0, 200) + "...";
+        for (auto& c : why)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+        log_->write("deployment settings " + name + " are not valid JSON (" + why + "); ignored");
+        return out;
+    }
+    if (!j.is_object()) {
         log_->write("deployment settings " + name + " are not a JSON object; ignored");
         return out;
     }

@@ -2,6 +2,7 @@
 // costs its values and a log line, never the shipped values or the game.
 #include "engine/deployment_config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,10 +77,12 @@ TEST_F(deployment_config_test, an_unusable_override_file_leaves_the_shipped_valu
         const char* logged;
     };
     const file_case cases[] = {
-        {"broken JSON", R"({"GameID": "x",)", "not a JSON object"},
+        {"broken JSON", R"({"GameID": "x",)", "not valid JSON"},
         {"not an object", R"(["GameID", "x"])", "not a JSON object"},
-        {"empty", "", "not a JSON object"},
-        {"invalid UTF-8", "{\"GameID\": \"\xff\xfe\"}", "not a JSON object"},
+        {"empty", "", "not valid JSON"},
+        {"invalid UTF-8", "{\"GameID\": \"\xff\xfe\"}", "not valid JSON"},
+        {"truncated in a string", R"({"GameID": "operator-ap)", "not valid JSON"},
+        {"number beyond a double", R"({"GameID": "x", "ad_latency": 1e400})", "number overflow parsing '1e400'"},
         {"too large", "{\"GameID\": \"" + std::string(engine::deployment_config::max_file_bytes, 'a') + "\"}",
          "larger than"},
         {"deeply nested", "{\"GameID\": " + std::string(30000, '[') + std::string(30000, ']') + "}",
@@ -108,26 +111,75 @@ TEST_F(deployment_config_test, an_unusable_value_falls_back_to_the_shipped_one) 
         {"store_page_url", R"j("https:///no-host")j"},
         {"store_page_url", R"j("https://host.example/a b")j"},
         {"store_page_url", R"j("https://host.example/\u0007")j"},
+        {"store_page_url", R"j("data:text/html,<script>alert(1)</script>")j"},
+        {"store_page_url", R"j("JavaScript://host.example/%0Aalert(1)")j"},
+        {"store_page_url", R"j("-https://host.example/")j"},
+        {"store_page_url", R"j("--help")j"},
+        {"store_page_url", R"j("https:javascript:alert(1)")j"},
+        {"store_page_url", R"j("https://host.example/a\nb")j"},
+        {"store_page_url", R"j("https://host.example/caf\u00e9")j"},
+        {"store_page_url", R"j("https://host.example/$(reboot)")j"},
+        {"store_page_url", R"j("https://host.example/`id`")j"},
+        {"store_page_url", R"j("https://host.example/a;reboot")j"},
+        {"store_page_url", R"j("https://host.example/'quoted'")j"},
+        {"store_page_url", R"j("https://host.example/\"quoted\"")j"},
+        {"store_page_url", R"j("https://host.example\\evil.example")j"},
+        {"store_page_url", R"j("https://host.example/a|b")j"},
+        {"store_page_url", R"j("https://host.example/%zz")j"},
+        {"store_page_url", R"j("https://host.example/a%2")j"},
         {"store_page_url", R"j(42)j"},
         {"GameID", R"j("line\nbreak")j"},
         {"GameID", R"j({"nested": "object"})j"},
         {"GameID", R"j(null)j"},
+        {"privacy_policy_url", nullptr},  // an address longer than any page's: filled in below
     };
     engine::deployment_config shipped_only(dir_ / "shipped.json", {}, log_);
+    const std::string long_address =
+        "\"https://host.example/" + std::string(engine::deployment_config::max_value_bytes, 'a') + "\"";
     for (const auto& c : cases) {
         engine::diagnostic_log log;
         log.set_echo(false);
-        auto cfg = read(std::string("{\"ad_latency\": 3, \"") + c.key + "\": " + c.json + "}", log);
-        EXPECT_EQ(cfg.text(c.key), shipped_only.text(c.key)) << c.key << " = " << c.json;
-        EXPECT_DOUBLE_EQ(cfg.number("ad_latency", 0), 3.0) << c.json;
-        EXPECT_TRUE(logged_about(log, std::string("'") + c.key + "'")) << c.json;
+        const std::string value = c.json ? c.json : long_address;
+        auto cfg = read(std::string("{\"ad_latency\": 3, \"") + c.key + "\": " + value + "}", log);
+        const std::string shown = value.substr(0, 80);
+        EXPECT_EQ(cfg.text(c.key), shipped_only.text(c.key)) << c.key << " = " << shown;
+        EXPECT_DOUBLE_EQ(cfg.number("ad_latency", 0), 3.0) << shown;
+        EXPECT_TRUE(logged_about(log, std::string("'") + c.key + "'")) << shown;
+        // The log line names the file, and stays one short line.
+        ASSERT_EQ(log.lines().size(), 1u) << shown;
+        EXPECT_NE(log.lines()[0].find("override.json"), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos) << shown;
+        EXPECT_LT(log.lines()[0].size(), 300u) << shown;
     }
 }
 
 TEST_F(deployment_config_test, http_and_https_addresses_of_any_case_are_kept) {
-    auto cfg = read(R"({"store_page_url": "HTTP://Host.example/page?x=1", "privacy_policy_url": "https://h.example"})");
-    EXPECT_EQ(cfg.url("store_page_url"), "HTTP://Host.example/page?x=1");
-    EXPECT_EQ(cfg.url("privacy_policy_url"), "https://h.example");
+    const char* const kept[] = {
+        "HTTP://Host.example/page?x=1",
+        "https://h.example",
+        "https://h.example:8443/store/apps/details?id=com.heavyroute&hl=en_GB#reviews",
+        "https://user@h.example/a%20b/~c/[1]/+,=!",
+    };
+    for (const char* url : kept) {
+        auto cfg = read(std::string(R"({"store_page_url": ")") + url + "\"}");
+        EXPECT_EQ(cfg.url("store_page_url"), url);
+    }
+    EXPECT_TRUE(log_.lines().empty()) << log_.lines().front();
+}
+
+// A folder, a device or a pipe in the override's place is not read (a device or pipe
+// would never end); the shipped values stand.
+TEST_F(deployment_config_test, an_override_that_is_not_a_file_is_not_read) {
+    std::filesystem::create_directory(dir_ / "folder.json");
+    std::filesystem::create_symlink("/dev/zero", dir_ / "zero.json");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.json").c_str(), 0600), 0);
+    for (const char* name : {"folder.json", "zero.json", "pipe.json"}) {
+        engine::diagnostic_log log;
+        log.set_echo(false);
+        engine::deployment_config cfg(dir_ / "shipped.json", dir_ / name, log);
+        EXPECT_EQ(cfg.text("GameID"), "shipped-app") << name;
+        EXPECT_TRUE(logged_about(log, std::string(name) + " are not a file")) << name;
+    }
 }
 
 TEST_F(deployment_config_test, a_value_of_the_wrong_kind_in_the_override_gives_the_shipped_one_at_reading) {
