@@ -1,21 +1,29 @@
 // The settings store: values across a relaunch, the file format, unreadable files kept
-// aside, failed saves that must leave the last good file alone, and a writer killed at
-// random moments in the middle of saving.
+// aside, failed saves (a full disk among them) that must leave the last good file alone,
+// and writers of a player's progress killed at random moments in the middle of saving.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -286,44 +294,275 @@ TEST_F(settings_store_test, DiskFullDuringSaveLeavesNoTempFile) {
     EXPECT_EQ(on_disk("coins"), 200);
 }
 
-// A writer process saves a rising counter as fast as it can and is killed with SIGKILL at
-// random moments; after each kill the file must read back whole, written by that writer,
-// and never behind what was there before.
-TEST_F(settings_store_test, KilledWriterNeverLeavesABrokenFile) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delay_us(0, 8000);
-    const pid_t parent = getpid();
-    std::int32_t last = 0;
+// ---- a full disk -------------------------------------------------------------------------
 
-    for (int round = 0; round < 20; ++round) {
+// A tmpfs of a few pages of its own, so the test can fill a real file system to the last
+// byte without touching the machine's disks. Unmounted however the test ends.
+class small_disk {
+public:
+    explicit small_disk(fs::path dir) : dir_(std::move(dir)) {
+        fs::create_directories(dir_);
+        if (mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0)
+            mounted_ = true;
+        else
+            error_ = std::strerror(errno);
+    }
+    ~small_disk() {
+        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+    }
+    small_disk(const small_disk&) = delete;
+    small_disk& operator=(const small_disk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+    const fs::path& dir() const { return dir_; }
+
+    // Fills the disk with one file, then gives `spare` bytes of it back.
+    void fill_leaving(const fs::path& filler, off_t spare) {
+        int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const std::string page(4096, 'x');
+        off_t size = 0;
+        for (;;) {
+            ssize_t n = ::write(fd, page.data(), page.size());
+            if (n > 0) {
+                size += n;
+                continue;
+            }
+            ASSERT_TRUE(n < 0 && errno == ENOSPC) << std::strerror(errno);
+            break;
+        }
+        ASSERT_GE(size, spare);
+        ASSERT_EQ(ftruncate(fd, size - spare), 0) << std::strerror(errno);
+        close(fd);
+    }
+
+private:
+    fs::path dir_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// With the disk full the save fails, whether no byte of the new file fits or only its
+// first pages do: the previous file stays as it was, byte for byte, no half-written
+// temporary file is left to take the space, the failure is logged once, and the next
+// frame after space comes back saves.
+TEST_F(settings_store_test, FullDiskKeepsThePreviousFileAndSavesOnceThereIsRoom) {
+    struct full_case {
+        const char* what;
+        int cab_keys;  // extra keys, to make the file span several pages
+        off_t spare;   // bytes left free
+    };
+    const full_case cases[] = {
+        {"no room at all", 0, 0},
+        {"room for the first page of the file only", 800, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        small_disk disk(root_ / ("disk-" + std::to_string(&c - cases)));
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs to fill (needs root or CAP_SYS_ADMIN): " << disk.error();
+        const fs::path file = disk.dir() / "store.json";
+        const fs::path filler = disk.dir() / "filler";
+        engine::diagnostic_log log;
+        log.set_echo(false);
+
+        engine::settings_store s(file, log);
+        s.write("c", 1);
+        s.write("coins", 5242880);
+        s.write("levels", 4);
+        for (int i = 0; i < c.cab_keys; ++i) s.write("cab toggle " + std::to_string(i), i);
+        s.flush();
+        ASSERT_FALSE(s.dirty());
+        const std::string good = slurp(file);
+        ASSERT_GT(good.size(), static_cast<std::size_t>(c.spare));
+
+        disk.fill_leaving(filler, c.spare);
+        if (HasFatalFailure()) return;
+        s.write("coins", 5242380);
+        s.write("levels", 5);
+        for (int frame = 0; frame < 3; ++frame) s.flush();
+        EXPECT_TRUE(s.dirty());
+        EXPECT_EQ(slurp(file), good);
+        EXPECT_EQ(entries(disk.dir()), (std::vector<std::string>{"filler", "store.json"}));
+        std::vector<std::string> failures;
+        for (auto& l : log.lines())
+            if (l.rfind("settings store: could not save " + file.string(), 0) == 0) failures.push_back(l);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("No space left on device"), std::string::npos) << failures[0];
+        EXPECT_EQ(log.lines().size(), 1u);
+
+        fs::remove(filler);
+        s.flush();
+        EXPECT_FALSE(s.dirty());
+        EXPECT_EQ(entries(disk.dir()), (std::vector<std::string>{"store.json"}));
+        engine::diagnostic_log quiet;
+        quiet.set_echo(false);
+        engine::settings_store again(file, quiet);
+        EXPECT_EQ(again.read("coins"), 5242380);
+        EXPECT_EQ(again.read("levels"), 5);
+        EXPECT_EQ(again.values().size(), static_cast<std::size_t>(3 + c.cab_keys));
+        EXPECT_TRUE(quiet.lines().empty());
+    }
+}
+
+// ---- a player's progress under SIGKILL ---------------------------------------------------
+
+// The keys the game keeps a player's progress in, as a play session writes them.
+constexpr const char* progress_keys[] = {"c", "coins", "levels", "levelss", "cars", "carss"};
+constexpr std::size_t key_count = std::size(progress_keys);
+enum key_index : std::size_t { k_c, k_coins, k_levels, k_levelss, k_cars, k_carss };
+using progress = std::array<std::int32_t, key_count>;
+
+// Shared between the test and its writer process, and read after the writer was killed:
+// the writer fills the slot of a save before it names it in flight, so both named slots
+// are whole whenever the kill lands.
+struct writer_page {
+    std::atomic<std::uint64_t> flushed;    // the last save flush() came back from
+    std::atomic<std::uint64_t> in_flight;  // the save under way; == flushed between saves
+    progress slot[2];                      // the values of save n are in slot[n % 2]
+    std::atomic<std::uint64_t> saves;      // over all rounds
+};
+
+// One frame of play: the first run's grant, a level won (only ever raising the level
+// reached), a toll paid, a vehicle bought. Only the keys that change are written.
+progress play_a_frame(const progress& now, std::mt19937& rng) {
+    progress next = now;
+    auto add_coins = [&](std::int64_t amount) {
+        next[k_coins] = static_cast<std::int32_t>(std::clamp<std::int64_t>(next[k_coins] + amount, 0, int32_max));
+    };
+    if (next[k_c] <= 0) {
+        add_coins(5242880);
+        next[k_c] = 1;
+        return next;
+    }
+    std::uniform_int_distribution<int> event(0, 9), level(1, 10);
+    switch (event(rng)) {
+        case 0: case 1: case 2: {  // a pick level won
+            next[k_levels] = std::max(next[k_levels], level(rng) + 1);
+            add_coins(500);
+            break;
+        }
+        case 3: case 4: {  // a parking level won
+            next[k_levelss] = std::max(next[k_levelss], level(rng) + 1);
+            add_coins(500);
+            break;
+        }
+        case 5: case 6: case 7:  // a toll
+            if (next[k_coins] >= 100) add_coins(-100);
+            break;
+        case 8:
+            if (next[k_cars] <= 0 && next[k_coins] >= 3000) {
+                next[k_cars] = 1;
+                add_coins(-3000);
+            }
+            break;
+        default:
+            if (next[k_carss] <= 0 && next[k_coins] >= 7000) {
+                next[k_carss] = 1;
+                add_coins(-7000);
+            }
+            break;
+    }
+    return next;
+}
+
+progress read_progress(const engine::settings_store& s) {
+    progress p{};
+    for (std::size_t k = 0; k < key_count; ++k) p[k] = s.read(progress_keys[k]);
+    return p;
+}
+
+std::string show(const progress& p) {
+    std::string out;
+    for (std::size_t k = 0; k < key_count; ++k)
+        out += std::string(k ? " " : "") + progress_keys[k] + "=" + std::to_string(p[k]);
+    return out;
+}
+
+// Exit codes of a writer that stopped on its own instead of being killed.
+enum writer_exit { writer_timed_out = 2, writer_found_other_values = 3, writer_save_failed = 4 };
+
+// The writer process of one round: opens the store the last round left, checks it holds
+// the last save the test accepted, and saves frame after frame until it is killed.
+[[noreturn]] void run_writer(const fs::path& file, writer_page& page, unsigned seed, int round, int ready_fd,
+                             pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    std::seed_seq seq{seed, static_cast<unsigned>(round)};
+    std::mt19937 rng(seq);
+    engine::diagnostic_log log;
+    log.set_echo(false);
+    engine::settings_store s(file, log);
+    std::uint64_t n = page.flushed.load();
+    progress now = page.slot[n % 2];
+    if (read_progress(s) != now || !log.lines().empty()) _exit(writer_found_other_values);
+    char c = 1;
+    (void)!::write(ready_fd, &c, 1);
+    close(ready_fd);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
+        const progress next = play_a_frame(now, rng);
+        page.slot[(n + 1) % 2] = next;
+        page.in_flight.store(n + 1);
+        for (std::size_t k = 0; k < key_count; ++k)
+            if (next[k] != now[k]) s.write(progress_keys[k], next[k]);
+        const bool saving = s.dirty();
+        s.flush();
+        if (s.dirty()) _exit(writer_save_failed);
+        page.flushed.store(++n);
+        if (saving) page.saves.fetch_add(1);
+        now = next;
+    }
+    _exit(writer_timed_out);
+}
+
+// Hundreds of writer processes in turn, each killed at a random moment, most of them in
+// the middle of a save. After each kill the file must open cleanly and hold, as a whole,
+// either the last save the writer finished or the one it was making; and no level reached
+// or vehicle bought is ever lost. HR_STORE_KILL_SEED=N replays a run's writes and delays.
+TEST_F(settings_store_test, KilledWriterLeavesTheLastOrTheNextSaveAndNeverLosesProgress) {
+    const char* seed_env = std::getenv("HR_STORE_KILL_SEED");
+    const unsigned seed = seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) : std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (HR_STORE_KILL_SEED=" + std::to_string(seed) + " replays it)");
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delay_us(0, 12000);
+    constexpr int rounds = 300;
+
+    // A kill tests what the process leaves behind, which the page cache keeps on any file
+    // system; kept in memory, thousands of saves fit in the few seconds of the test.
+    std::string in_memory = "/dev/shm/hr-store-kill-XXXXXX";
+    if (mkdtemp(in_memory.data())) file_ = fs::path(in_memory) / "data" / "store.json";
+    std::unique_ptr<const fs::path, void (*)(const fs::path*)> cleanup(&file_, [](const fs::path* f) {
+        std::error_code ec;
+        if (f->parent_path().parent_path().string().rfind("/dev/shm/", 0) == 0)
+            fs::remove_all(f->parent_path().parent_path(), ec);
+    });
+
+    void* mem = mmap(nullptr, sizeof(writer_page), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    std::unique_ptr<void, void (*)(void*)> unmap(mem, [](void* p) { munmap(p, sizeof(writer_page)); });
+    auto& page = *new (mem) writer_page{};
+    const pid_t parent = getpid();
+    progress reached{};  // the file of the round before
+    int killed_in_flight = 0, in_flight_landed = 0;
+
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(1);
             close(ready[0]);
-            engine::diagnostic_log log;
-            log.set_echo(false);
-            engine::settings_store s(file_, log);
-            std::int32_t n = s.read("n");
-            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            for (bool first = true; std::chrono::steady_clock::now() < give_up; first = false) {
-                ++n;
-                s.write("n", n);
-                s.write("minus_n", -n);
-                s.write("writer", static_cast<std::int32_t>(getpid()));
-                s.flush();
-                if (first) {
-                    char c = 1;
-                    (void)!::write(ready[1], &c, 1);
-                    close(ready[1]);
-                }
-            }
-            _exit(0);
+            run_writer(file_, page, seed, round, ready[1], parent);
         }
         // An assertion that returns early must not leave the writer running.
         std::unique_ptr<pid_t, void (*)(pid_t*)> reaper(&child, [](pid_t* p) {
@@ -331,25 +570,53 @@ TEST_F(settings_store_test, KilledWriterNeverLeavesABrokenFile) {
         });
         close(ready[1]);
         char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the writer died before its first save";
+        const bool started = ::read(ready[0], &c, 1) == 1;
         close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
+        if (started) std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+        kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         reaper.release();
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        ASSERT_TRUE(started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped on its own with exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+            << " (" << writer_found_other_values << ": the file was not the last accepted save, "
+            << writer_save_failed << ": a save failed)";
 
+        const std::uint64_t done = page.flushed.load(), going = page.in_flight.load();
+        ASSERT_TRUE(going == done || going == done + 1) << done << " " << going;
         engine::diagnostic_log log;
         log.set_echo(false);
         engine::settings_store s(file_, log);
-        ASSERT_TRUE(log.lines().empty()) << "round " << round << ": " << log.lines()[0];
-        EXPECT_EQ(s.read("writer"), child) << "round " << round;
-        EXPECT_GT(s.read("n"), last) << "round " << round;
-        EXPECT_EQ(s.read("minus_n"), -s.read("n")) << "round " << round;
-        last = s.read("n");
+        ASSERT_TRUE(log.lines().empty()) << log.lines()[0];
+        ASSERT_TRUE(kept_aside().empty());
+        for (auto& [key, v] : s.values())
+            ASSERT_NE(std::find(std::begin(progress_keys), std::end(progress_keys), key), std::end(progress_keys))
+                << "a key nobody wrote: " << key;
+        const progress got = read_progress(s);
+        const progress& before = page.slot[done % 2];
+        const progress& after = page.slot[going % 2];
+        ASSERT_TRUE(got == before || got == after) << "file:      " << show(got) << "\nlast save: " << show(before)
+                                                   << "\nin flight: " << show(after);
+        for (std::size_t k : {k_c, k_levels, k_levelss, k_cars, k_carss})
+            EXPECT_GE(got[k], reached[k]) << progress_keys[k] << " went down";
+        EXPECT_GE(got[k_coins], 0);
+        reached = got;
+
+        if (going != done) {
+            ++killed_in_flight;
+            if (got != before) ++in_flight_landed;
+        }
+        // The next writer resumes from what the file holds.
+        const std::uint64_t kept = got == before ? done : going;
+        page.flushed.store(kept);
+        page.in_flight.store(kept);
     }
-    EXPECT_TRUE(kept_aside().empty());
+    // Kills between two saves would prove nothing about a save cut short.
+    EXPECT_GT(killed_in_flight, 0);
+    RecordProperty("rounds", rounds);
+    RecordProperty("saves", static_cast<int>(page.saves.load()));
+    RecordProperty("killed_in_flight", killed_in_flight);
+    RecordProperty("in_flight_landed", in_flight_landed);
 }
 
 }  // namespace
