@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +16,32 @@ std::string trim(std::string s) {
     s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), sp));
     s.erase(std::find_if_not(s.rbegin(), s.rend(), sp).base(), s.end());
     return s;
+}
+
+// The file holds a few hundred bytes; a limit far above that keeps a file that is not a
+// bindings file at all from being read into memory.
+constexpr std::uintmax_t max_file_bytes = 1 << 20;
+constexpr std::size_t max_quoted = 60;
+
+// A part of the file quoted in a message: control characters and bytes beyond ASCII
+// shown as escapes, so that the message stays one readable line, and the length bounded.
+std::string quote_of_file(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (i == max_quoted) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c >= 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return "'" + out + "'";
 }
 
 std::string lower(std::string s) {
@@ -105,19 +132,19 @@ bool input_bindings::from_text(const std::string& text, const std::function<bool
         line = trim(line);
         if (line.empty()) continue;
         const auto eq = line.find('=');
-        if (eq == std::string::npos) return bad("expected 'action = key, key', got '" + line + "'");
+        if (eq == std::string::npos) return bad("expected 'action = key, key', got " + quote_of_file(line));
         const std::string name = trim(line.substr(0, eq));
         const action_info* found = nullptr;
         for (auto& i : all_actions())
             if (name == i.name) found = &i;
-        if (!found) return bad("unknown action '" + name + "'");
+        if (!found) return bad("unknown action " + quote_of_file(name));
         std::vector<std::string> ks;
         std::istringstream list(line.substr(eq + 1));
         std::string key;
         while (std::getline(list, key, ',')) {
             key = trim(key);
             if (key.empty()) continue;
-            if (key_known && !key_known(key)) return bad("unknown key '" + key + "' for " + name);
+            if (key_known && !key_known(key)) return bad("unknown key " + quote_of_file(key) + " for " + name);
             ks.push_back(key);
         }
         read.keys_[found->id] = ks;
@@ -131,12 +158,33 @@ std::filesystem::path input_bindings::file_in(const std::filesystem::path& data_
 
 bool input_bindings::load(const std::filesystem::path& file, const std::function<bool(const std::string&)>& key_known,
                           std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        *this = input_bindings();
+    *this = input_bindings();
+    std::error_code ec;
+    const auto st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st)) {
+        // A link to nothing is not replaced: writing through it would make a file
+        // wherever it points.
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+            error = file.string() + ": a link to a file that is not there; using the default keys";
+            return false;
+        }
         save(file);
         error.clear();
         return true;
+    }
+    // A folder has no keys, and a device or a pipe would be read without end.
+    if (!std::filesystem::is_regular_file(st)) {
+        error = file.string() + ": not a file; using the default keys";
+        return false;
+    }
+    if (auto size = std::filesystem::file_size(file, ec); !ec && size > max_file_bytes) {
+        error = file.string() + ": larger than " + std::to_string(max_file_bytes >> 20) + " MB; using the default keys";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read; using the default keys";
+        return false;
     }
     std::ostringstream text;
     text << in.rdbuf();

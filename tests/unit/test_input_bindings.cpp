@@ -1,12 +1,15 @@
 // The player's key bindings and their file.
 #include "app/desktop/input_bindings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -75,6 +78,75 @@ TEST(input_bindings, BadTextGivesTheLineAndTheDefaults) {
         EXPECT_EQ(err, c.message);
         EXPECT_TRUE(b == desktop::input_bindings()) << "a bad file must leave the defaults";
     }
+}
+
+// Whatever the file holds, the message quotes it on one short line: no control
+// characters for the terminal or the help overlay, no bytes that are not text.
+TEST(input_bindings, HostileTextIsQuotedOnOneShortLine) {
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"horn = H\x1b[2J\n", "line 1: unknown key 'H\\x1B[2J' for horn"},
+        {"\xff\xfe = H\n", "line 1: unknown action '\\xFF\\xFE'"},
+        {"horn = caf\xc3\xa9\n", "line 1: unknown key 'caf\\xC3\\xA9' for horn"},
+        {"horn = H\rbrake\n", "line 1: unknown key 'H\\x0Dbrake' for horn"},
+        {std::string(100000, 'x') + "\n", "line 1: expected 'action = key, key', got '" + std::string(60, 'x') + "...'"},
+        {"horn = " + std::string(5000, 'K') + "\n", "line 1: unknown key '" + std::string(60, 'K') + "...' for horn"},
+    };
+    for (auto& c : cases) {
+        desktop::input_bindings b;
+        std::string err;
+        EXPECT_FALSE(b.from_text(c.text, sdl_key, err)) << c.message;
+        EXPECT_EQ(err, c.message);
+        EXPECT_TRUE(b == desktop::input_bindings());
+    }
+    // Line ends of a file saved on another system are not part of the keys.
+    desktop::input_bindings b;
+    std::string err;
+    ASSERT_TRUE(b.from_text("horn = J\r\nbrake = Down, S\r\n", sdl_key, err)) << err;
+    EXPECT_EQ(b.keys(desktop::action::horn), std::vector<std::string>{"J"});
+}
+
+// In place of the file: a folder, a device or a pipe that would be read without end, a
+// file far too large, a link to nothing. None is read as keys, and none is replaced.
+TEST(input_bindings, SomethingThatIsNotABindingsFileIsNamedAndLeftAlone) {
+    char tmpl[] = "/tmp/hr-bindings-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const auto file = desktop::input_bindings::file_in(dir);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"folder", [&] { std::filesystem::create_directory(file); }, "not a file"},
+        {"device", [&] { std::filesystem::create_symlink("/dev/zero", file); }, "not a file"},
+        {"pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "not a file"},
+        {"huge file",
+         [&] {
+             std::ofstream(file) << "horn = H\n";
+             std::filesystem::resize_file(file, std::uintmax_t(64) << 20);
+         },
+         "larger than"},
+        {"link to nothing", [&] { std::filesystem::create_symlink(dir / "gone" / "controls.txt", file); },
+         "a link to a file that is not there"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        c.make();
+        const auto kind = std::filesystem::symlink_status(file).type();
+        desktop::input_bindings b;
+        b.set(desktop::action::horn, {"Z"});
+        std::string err;
+        EXPECT_FALSE(b.load(file, sdl_key, err));
+        EXPECT_NE(err.find(file.string() + ": " + c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("default keys"), std::string::npos) << err;
+        EXPECT_TRUE(b == desktop::input_bindings());
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind);
+        EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(input_bindings, FileIsWrittenWhenMissingAndABadOneIsNamed) {
