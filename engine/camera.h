@@ -1,6 +1,6 @@
 // A camera. The desktop client draws the scene from every active camera, in depth order
 // (a higher depth draws over a lower one); a camera with a target texture draws into it
-// instead (the cab's mirror view). The far clip distance hides what lies beyond it.
+// instead (the cab's mirror view, drawn reversed as a mirror shows it). The far clip distance hides what lies beyond it.
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@ public:
     float field_of_view = 60.0f;
     std::int32_t depth = 0;
     std::string target_texture;  // name of a render texture shown by an image, or empty
+    bool mirror_image = false;   // drawn left to right reversed, as a mirror shows it
     static void describe(type_builder<camera>& t);
 };
 

@@ -205,6 +205,7 @@ void runtime::go_live(object& o) {
 
 void runtime::go_live(component& c) {
     live_.push_back(&c);
+    ++live_generation_;
     updaters_.push_back(&c);
     steppers_.push_back(&c);
 }
@@ -236,6 +237,7 @@ void runtime::teardown(const std::vector<object*>& roots) {
     // is still queued: they leave the lists a little early, which changes nothing).
     auto is_gone = [](component* c) { return c->destroyed_; };
     live_.erase(std::remove_if(live_.begin(), live_.end(), is_gone), live_.end());
+    ++live_generation_;
     updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), is_gone), updaters_.end());
     steppers_.erase(std::remove_if(steppers_.begin(), steppers_.end(), is_gone), steppers_.end());
     start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(), is_gone), start_queue_.end());

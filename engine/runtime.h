@@ -113,13 +113,23 @@ public:
     object& create_object(std::string name, object* parent = nullptr);
     // Deactivates the object's components at once and removes it at the end of the frame.
     void destroy(object& o);
-    // Every live component of the given C++ type, in scene order.
+    // Every live component of the given C++ type, in scene order. The client asks for the
+    // same few types every frame; the matches are kept per type until a component goes
+    // live or leaves, so a query costs a copy, not a cast of every component. From the
+    // game's thread only.
     template <class T>
     std::vector<T*> find_all() const {
+        found& f = found_[std::type_index(typeid(T))];
+        if (f.generation != live_generation_) {
+            f.list.clear();
+            for (auto* c : live_)
+                if (dynamic_cast<T*>(c)) f.list.push_back(c);
+            f.generation = live_generation_;
+        }
         std::vector<T*> out;
-        for (auto* c : live_)
-            if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        out.reserve(f.list.size());
+        for (auto* c : f.list)
+            if (!c->destroyed_) out.push_back(static_cast<T*>(c));
         return out;
     }
     const std::vector<component*>& live_components() const { return live_; }
@@ -187,6 +197,12 @@ private:
     std::string last_error_;
 
     std::vector<component*> live_;
+    std::uint64_t live_generation_ = 1;  // changes whenever live_ does
+    struct found {
+        std::uint64_t generation = 0;
+        std::vector<component*> list;
+    };
+    mutable std::map<std::type_index, found> found_;
     // The live components that (still) may have frame / step work, in scene order.
     std::vector<component*> updaters_;
     std::vector<component*> steppers_;

@@ -17,6 +17,7 @@
 #include "app/desktop/texture_patterns.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
+#include "engine/image.h"
 #include "engine/light.h"
 #include "engine/mesh_renderer.h"
 #include "engine/object.h"
@@ -85,7 +86,9 @@ void main() {
 )";
 
 // The sky is a grid over the screen, coloured at its corners, drawn last at the far plane
-// so that only the pixels no object covers are shaded at all.
+// so that only the pixels no object covers are shaded at all. On a software renderer a
+// full-screen layer costs about as much as all the objects together, so the cells below
+// the horizon's fade are not drawn: the clear colour is the ground colour.
 const char* sky_vs = R"(#version 300 es
 uniform mat4 u_inv_vp;
 uniform vec3 u_top;
@@ -94,19 +97,27 @@ uniform vec3 u_ground;
 out vec3 v_color;
 const int cols = 4;
 const int rows = 24;
+vec2 corner_at(ivec2 c) { return vec2(float(c.x) / float(cols), float(c.y) / float(rows)) * 2.0 - 1.0; }
+float elevation(vec2 p) {
+    vec4 a = u_inv_vp * vec4(p, -1.0, 1.0);
+    vec4 b = u_inv_vp * vec4(p, 1.0, 1.0);
+    return normalize(b.xyz / b.w - a.xyz / a.w).y;
+}
 void main() {
     int cell = gl_VertexID / 6;
     int corner = gl_VertexID - cell * 6;
     // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
     ivec2 offs[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
-    ivec2 c = ivec2(cell % cols, cell / cols) + offs[corner];
-    vec2 p = vec2(float(c.x) / float(cols), float(c.y) / float(rows)) * 2.0 - 1.0;
-    vec4 a = u_inv_vp * vec4(p, -1.0, 1.0);
-    vec4 b = u_inv_vp * vec4(p, 1.0, 1.0);
-    float e = normalize(b.xyz / b.w - a.xyz / a.w).y;
+    ivec2 base = ivec2(cell % cols, cell / cols);
+    vec2 p = corner_at(base + offs[corner]);
+    float e = elevation(p);
     v_color = e >= 0.0 ? mix(u_horizon, u_top, sqrt(clamp(e * 1.6, 0.0, 1.0)))
                        : mix(u_horizon, u_ground, clamp(-e * 6.0, 0.0, 1.0));
-    gl_Position = vec4(p, 1.0, 1.0);
+    // The screen was cleared to the ground colour: a cell lying wholly in it is dropped
+    // (every vertex of the cell comes to the same answer), so those pixels cost nothing.
+    float highest = max(max(elevation(corner_at(base)), elevation(corner_at(base + ivec2(1, 0)))),
+                        max(elevation(corner_at(base + ivec2(0, 1))), elevation(corner_at(base + ivec2(1, 1)))));
+    gl_Position = highest < -1.0 / 6.0 - 0.01 ? vec4(2.0, 2.0, 2.0, 1.0) : vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -173,6 +184,8 @@ unsigned upload_rgba(int w, int h, const unsigned char* px, bool repeat) {
 
 int quantise(float v) { return static_cast<int>(std::lround(v * 1000.0f)); }
 
+const glm::vec3 default_ground(0.35f, 0.33f, 0.3f);
+
 }  // namespace
 
 renderer::renderer() = default;
@@ -191,6 +204,7 @@ renderer::~renderer() {
         glDeleteRenderbuffers(1, &t.depth);
     }
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+    if (stretched_sampler_) glDeleteSamplers(1, &stretched_sampler_);
     if (plain_.program) glDeleteProgram(plain_.program);
     if (textured_.program) glDeleteProgram(textured_.program);
     if (sky_program_) glDeleteProgram(sky_program_);
@@ -218,11 +232,19 @@ bool renderer::init(std::string& error) {
     us_ = {glGetUniformLocation(sky_program_, "u_inv_vp"), glGetUniformLocation(sky_program_, "u_top"),
            glGetUniformLocation(sky_program_, "u_horizon"), glGetUniformLocation(sky_program_, "u_ground")};
     glGenVertexArrays(1, &sky_vao_);
+    // For textures stretched so far that no drawn pixel covers more than one texel: the
+    // mipmap level need not be worked out per pixel, which on a software renderer costs
+    // more than the fetch itself.
+    glGenSamplers(1, &stretched_sampler_);
+    glSamplerParameteri(stretched_sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(stretched_sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(stretched_sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(stretched_sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return true;
 }
 
 void renderer::forget_run() {
-    for (auto& [k, t] : textures_) glDeleteTextures(1, &t);
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     textures_.clear();
 }
 
@@ -255,25 +277,25 @@ const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3
     return *meshes_.emplace(key, std::move(m)).first->second;
 }
 
-unsigned renderer::texture_for(const engine::texture* t, const std::string& assets_dir) {
-    if (!t) return 0;
+renderer::texture_info renderer::texture_for(const engine::texture* t, const std::string& assets_dir) {
+    if (!t) return {};
     auto it = textures_.find(t);
     if (it != textures_.end()) return it->second;
-    unsigned id = 0;
+    texture_info info;
     if (!t->file.empty()) {
         int w = 0, h = 0, n = 0;
         const std::string path = (std::filesystem::path(assets_dir) / t->file).string();
         if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-            id = upload_rgba(w, h, px, true);
+            info = {upload_rgba(w, h, px, true), std::max(w, h)};
             stbi_image_free(px);
         }
     }
-    if (!id) {
+    if (!info.id) {
         const rgba_image img = make_pattern(t->pattern, t->color_a, t->color_b);
-        id = upload_rgba(img.width, img.height, img.pixels.data(), true);
+        info = {upload_rgba(img.width, img.height, img.pixels.data(), true), std::max(img.width, img.height)};
     }
-    textures_[t] = id;
-    return id;
+    textures_[t] = info;
+    return info;
 }
 
 unsigned renderer::image_texture(const std::string& path) {
@@ -325,12 +347,18 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
         auto* mr = dynamic_cast<const engine::mesh_renderer*>(c.get());
         if (!mr || !mr->active_and_enabled()) continue;
         glm::vec4 col(mr->color, 1.0f);
-        unsigned tex = 0;
+        texture_info tex;
         if (mr->material) {
             col *= mr->material->color;
             tex = texture_for(mr->material->main_texture, assets_dir);
         }
         const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        // A texture covers a face once, so its texels are as wide as the face's shorter
+        // side over the texture's size. A metre or more (the ground, the parking floors)
+        // and a pixel never spans a whole texel in anything we draw before the fog.
+        const glm::vec3 ext = glm::abs(mr->size) * s;
+        const float shorter_side = std::max({std::min(ext.x, ext.y), std::min(ext.y, ext.z), std::min(ext.x, ext.z)});
+        const bool stretched = tex.id && shorter_side / float(std::max(tex.width, 1)) >= 1.0f;
         glm::mat4 shown = m;
         if (mr->shape == "fireworks") {
             // A burst every 1.6 s of real time, each object at its own moment.
@@ -338,7 +366,7 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
             const float grow = phase < 0.85 ? float(std::sqrt(phase / 0.85)) : float(1.0 - (phase - 0.85) / 0.15) * 0.3f;
             shown = m * glm::scale(glm::mat4(1.0f), glm::vec3(std::max(grow, 0.02f)));
         }
-        drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, tex, s});
+        drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, tex.id, s, stretched});
     }
     for (auto& child : o.children()) walk(*child, m, assets_dir);
 }
@@ -363,29 +391,44 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
         if (c->active_and_enabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
 
-    // Off-screen views first, so the screen's images show this frame's mirror.
+    // Every view starts from the sky's ground colour; its sky then fills what lies above.
+    const engine::sky_material* sky = rt.render().sky;
+    const glm::vec3 ground = sky ? sky->ground : default_ground;
+    glClearColor(ground.r, ground.g, ground.b, 1.0f);
+    glDepthMask(GL_TRUE);
+
+    // Off-screen views first, so the screen's images show this frame's mirror. A view no
+    // shown image displays is not drawn (the mirror while the cab is not in view): it
+    // would cost a seventh of the screen's pixels for nothing.
+    std::vector<const std::string*> shown;
+    for (auto* img : rt.find_all<engine::image>())
+        if (img->sprite && img->active_and_enabled()) {
+            shown.push_back(&img->sprite->name());
+            shown.push_back(&img->sprite->file);
+        }
     for (auto* cam : cams) {
         if (cam->target_texture.empty()) continue;
+        if (std::none_of(shown.begin(), shown.end(), [&](const std::string* n) { return *n == cam->target_texture; })) continue;
         target& t = target_for(cam->target_texture);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, t.width, t.height);
-        glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw_view(rt, *cam, t.width, t.height);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, unsigned(screen_fbo));
     glViewport(0, 0, width, height);
-    const engine::sky_material* sky = rt.render().sky;
-    const glm::vec3 clear = sky ? sky->horizon : glm::vec3(0.12f, 0.13f, 0.16f);
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glDepthMask(GL_TRUE);
-    // With a camera the sky covers every pixel that no object does.
     const bool screen_camera = std::any_of(cams.begin(), cams.end(), [](auto* c) { return c->target_texture.empty(); });
-    glClear(screen_camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!screen_camera) {
+        const glm::vec3 clear = sky ? sky->horizon : glm::vec3(0.12f, 0.13f, 0.16f);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    // A camera drawn over another (a higher depth) covers it whole, as its sky did.
     bool first = true;
     for (auto* cam : cams) {
         if (!cam->target_texture.empty()) continue;
-        if (!first) glClear(GL_DEPTH_BUFFER_BIT);
+        if (!first) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw_view(rt, *cam, width, height);
         first = false;
     }
@@ -401,13 +444,16 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     const float aspect = float(width) / float(std::max(height, 1));
     const float near = std::max(cam.near_clip, 0.01f);
     const float far = std::max(cam.far_clip, near + 0.1f);
-    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.field_of_view, 5.0f, 170.0f)), aspect, near, far);
+    glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.field_of_view, 5.0f, 170.0f)), aspect, near, far);
+    // A mirror shows the scene behind it left to right reversed; the flip reverses the
+    // winding of every face too.
+    if (cam.mirror_image) proj = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * proj;
     const glm::mat4 vp = proj * view;
 
     const engine::sky_material* sky = rt.render().sky;
     const glm::vec3 top = sky ? sky->top : glm::vec3(0.3f, 0.5f, 0.9f);
     const glm::vec3 horizon = sky ? sky->horizon : glm::vec3(0.8f, 0.9f, 1.0f);
-    const glm::vec3 ground = sky ? sky->ground : glm::vec3(0.35f, 0.33f, 0.3f);
+    const glm::vec3 ground = sky ? sky->ground : default_ground;
 
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
@@ -416,7 +462,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // the left-handed view mirrors the meshes' winding
+    glFrontFace(cam.mirror_image ? GL_CCW : GL_CW);  // the left-handed view mirrors the meshes' winding
     glm::vec3 light_dir(0.3f, -1.0f, 0.4f), light_col(0.0f);
     for (auto* l : rt.find_all<engine::light>())
         if (l->active_and_enabled()) {
@@ -464,6 +510,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
 
     const gpu_mesh* bound = nullptr;
     unsigned bound_tex = ~0u;
+    bool stretched_bound = false;
     const scene_uniforms* u = nullptr;
     for (const auto& [dp, depth] : visible_) {
         const drawable& d = *dp;
@@ -480,6 +527,10 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
             glBindTexture(GL_TEXTURE_2D, d.texture);
             bound_tex = d.texture;
         }
+        if (d.texture && d.stretched != stretched_bound) {
+            glBindSampler(0, d.stretched ? stretched_sampler_ : 0);
+            stretched_bound = d.stretched;
+        }
         const glm::mat4 mvp = vp * d.model;
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix4fv(u->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -488,6 +539,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++stats_.draws;
     }
+    if (stretched_bound) glBindSampler(0, 0);
     glDisable(GL_CULL_FACE);
     // The sky, where nothing was drawn: at the far plane, behind everything.
     glEnable(GL_DEPTH_TEST);

@@ -72,10 +72,15 @@ private:
         glm::vec4 color;
         unsigned texture;
         float scale;  // largest axis scale, for the bounding sphere
+        bool stretched;  // sampled without mipmaps
+    };
+    struct texture_info {
+        unsigned id = 0;
+        int width = 0;
     };
 
     const gpu_mesh& mesh_for(const std::string& shape, glm::vec3 size);
-    unsigned texture_for(const engine::texture* t, const std::string& assets_dir);
+    texture_info texture_for(const engine::texture* t, const std::string& assets_dir);
     void collect(engine::runtime& rt);
     void walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir);
     void draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height);
@@ -87,12 +92,12 @@ private:
             fog_range = -1;
     };
     scene_uniforms plain_, textured_;
-    unsigned sky_program_ = 0, sky_vao_ = 0;
+    unsigned sky_program_ = 0, sky_vao_ = 0, stretched_sampler_ = 0;
     struct {
         int inv_vp, top, horizon, ground;
     } us_{};
     std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<gpu_mesh>> meshes_;
-    std::map<const engine::texture*, unsigned> textures_;
+    std::map<const engine::texture*, texture_info> textures_;
     std::map<std::string, unsigned> images_;
     std::map<std::string, target> targets_;
     std::vector<drawable> drawables_;

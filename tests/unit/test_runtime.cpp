@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/camera.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -167,6 +168,31 @@ TEST_F(lifecycle, destroy_stops_callbacks_at_once_and_removes_at_the_end_of_the_
     frames(1);
     EXPECT_EQ(of(take(), "A"), (strings{"disable", "destroy"}));
     EXPECT_EQ(rt.find_object("/A"), nullptr);
+}
+
+// Queries by type are answered from a list kept between frames; it must follow every
+// component that goes live or leaves, not only those of the first query.
+TEST_F(lifecycle, find_all_follows_components_going_live_and_leaving) {
+    scene("s", "{\"objects\": [" + probe_object("A") + ", " + probe_object("B") + "]}");
+    scene("t", "{\"objects\": [" + probe_object("T") + "]}");
+    auto& rt = boot();
+    frames(1);
+    auto labels = [&] {
+        strings out;
+        for (auto* p : rt.find_all<test::probe>()) out.push_back(p->label);
+        return out;
+    };
+    EXPECT_EQ(labels(), (strings{"A", "B"}));
+    rt.create_object("C").add_component<test::probe>().label = "C";
+    EXPECT_EQ(labels(), (strings{"A", "B", "C"}));
+    rt.destroy(*rt.find_object("/A"));
+    EXPECT_EQ(labels(), (strings{"B", "C"}));
+    frames(1);
+    EXPECT_EQ(labels(), (strings{"B", "C"}));
+    EXPECT_TRUE(rt.find_all<engine::camera>().empty());
+    rt.load_scene("t");
+    frames(1);
+    EXPECT_EQ(labels(), (strings{"T"}));
 }
 
 // ---- frame order ------------------------------------------------------------------------
