@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -24,6 +25,26 @@ namespace engine {
 namespace {
 
 std::string errno_text(int err) { return std::generic_category().message(err); }
+
+// The store holds a few dozen small numbers. A file far larger is not the store, and read
+// whole it could take all the memory there is.
+constexpr std::uintmax_t max_file_bytes = 4u << 20;
+
+// A key of a bad file, for the log line: one line, of a readable length.
+std::string shown_key(const std::string& key) {
+    std::string out;
+    for (unsigned char c : key) {
+        if (out.size() >= 64) return out + "...";
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 std::string utc_stamp() {
     std::time_t now = std::time(nullptr);
@@ -93,6 +114,10 @@ void settings_store::load() {
         keep_aside("not a regular file");
         return;
     }
+    if (auto size = std::filesystem::file_size(file_, ec); !ec && size > max_file_bytes) {
+        keep_aside("larger than " + std::to_string(max_file_bytes >> 20) + " MB");
+        return;
+    }
     std::ifstream in(file_, std::ios::binary);
     if (!in.is_open()) {
         keep_aside("cannot open it: " + errno_text(errno));
@@ -130,7 +155,7 @@ void settings_store::load() {
             fits = i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
         }
         if (!fits) {
-            keep_aside("\"" + key + "\" is not a 32-bit integer");
+            keep_aside("\"" + shown_key(key) + "\" is not a 32-bit integer");
             return;
         }
         loaded.emplace(key, static_cast<std::int32_t>(v.get<std::int64_t>()));
