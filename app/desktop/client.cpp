@@ -27,6 +27,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
+#include "platform/captions_switch.h"
 #include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
 
@@ -270,9 +271,16 @@ glm::vec2 client::window_size() const {
     return {float(std::max(w, 1)), float(std::max(h, 1))};
 }
 
+bool client::sound_heard() const {
+    if (!audio_ || !audio_->is_open()) return false;
+    // The game's own sound switch, which the game also applies by turning the listener
+    // down; the listener alone cannot tell it from the quiet of a pause panel.
+    const auto* off = engine::type_registry::instance().find_static("mainmanu", "forsound");
+    return !(off && off->get() == nlohmann::json(true));
+}
+
 bool client::captions_on() const {
-    if (captions_) return *captions_;
-    return !audio_ || !audio_->is_open() || (rt_ && rt_->listener_volume() <= 0.0f);
+    return !rt_ || platform::captions_switch::captions_on(*rt_, sound_heard());
 }
 
 void client::toggle_fullscreen() {
@@ -509,7 +517,8 @@ bool client::step(double real_dt) {
     }
     if (req.toggle_fullscreen) toggle_fullscreen();
     if (req.toggle_help) help_ = !help_;
-    if (req.toggle_captions) captions_ = !captions_on();
+    if (req.toggle_captions) platform::captions_switch::choose(rt, !captions_on());
+    for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = sound_heard();
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();

@@ -99,7 +99,10 @@ public:
     input_router& input() { return *input_; }
     audio_player& audio() { return *audio_; }
     renderer& gfx() { return *renderer_; }
+    // The captions of the spoken prompts: the player's choice (F2 or the pause panel's
+    // switch, kept in the saved game), else on while the player hears no sound.
     bool captions_on() const;
+    bool sound_heard() const;
     const std::string& bindings_message() const { return bindings_message_; }
 
     // Tests: a pointer and an advert state instead of the mouse and the network.
@@ -135,7 +138,6 @@ private:
     glm::ivec2 capture_size_{0};
     bool capture_ = false;  // draw into the capture target (then blit it to the window)
     bool help_ = false;
-    std::optional<bool> captions_;  // the player's choice; unset: on while silent
     bool quit_ = false;
     bool first_frame_shown_ = false;
     std::string bindings_message_;

@@ -25,6 +25,7 @@
 #include "engine/settings_store.h"
 #include "engine/text.h"
 #include "platform/ad_network.h"
+#include "platform/captions_switch.h"
 
 namespace {
 
@@ -97,6 +98,16 @@ protected:
         return *o;
     }
     desktop::frame_pixels picture() { return c_->last_frame(); }
+    // A key pressed and let go, and the frames that take it in.
+    void press(SDL_Keycode k) {
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = k;
+            SDL_PushEvent(&e);
+        }
+        frames(2);
+    }
 
     std::unique_ptr<driver_allocations> mesa_;
     std::filesystem::path data_;
@@ -265,15 +276,6 @@ TEST_F(client_test, PngSpriteIsDrawnTheRightWayUp) {
 namespace {
 
 TEST_F(client_test, F1ShowsTheKeysOverTheGameAndHidesThemAgain) {
-    auto press = [&](SDL_Keycode k) {
-        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = k;
-            SDL_PushEvent(&e);
-        }
-        frames(2);
-    };
     const desktop::screen_rect middle{{220, 150}, {420, 210}};
     auto grey_panel = [](rgb c) { return std::fabs(c.r - c.g) < 0.06f && std::fabs(c.g - c.b) < 0.1f && c.r < 0.35f; };
     const int before = count_in(picture(), middle, grey_panel);
@@ -282,6 +284,21 @@ TEST_F(client_test, F1ShowsTheKeysOverTheGameAndHidesThemAgain) {
     EXPECT_GT(count_in(f, middle, grey_panel), before + 2000);
     press(SDLK_F1);
     EXPECT_EQ(count_in(picture(), middle, grey_panel), before);
+}
+
+TEST_F(client_test, CaptionsFollowTheSavedChoiceWhichF2Flips) {
+    const char* key = platform::captions_switch::store_key;
+    // Silent and never chosen: on.
+    EXPECT_TRUE(c_->captions_on());
+    press(SDLK_F2);
+    EXPECT_FALSE(c_->captions_on());
+    EXPECT_EQ(rt().store().read(key), 2);
+    press(SDLK_F2);
+    EXPECT_TRUE(c_->captions_on());
+    EXPECT_EQ(rt().store().read(key), 1);
+    // A choice made on the pause panel is what the client reads.
+    platform::captions_switch::choose(rt(), false);
+    EXPECT_FALSE(c_->captions_on());
 }
 
 }  // namespace
