@@ -42,12 +42,6 @@ bool hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 
 std::string web_address_fault(std::string_view url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c >= 0x7f) return "has a space, control or non-ASCII character";
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        if (!address_char(static_cast<unsigned char>(url[i])))
-            return std::string("has the character '") + url[i] + "', which the game does not open in a web address";
-        if (url[i] == '%' && (i + 2 >= url.size() || !hex_digit(url[i + 1]) || !hex_digit(url[i + 2])))
-            return "has a '%' without two hex digits after it";
-    }
     auto colon = url.find(':');
     std::string scheme;
     if (colon != std::string_view::npos)
@@ -55,6 +49,12 @@ std::string web_address_fault(std::string_view url) {
     if (scheme != "http" && scheme != "https") return "is not an http or https address";
     auto rest = url.substr(colon + 1);
     if (rest.substr(0, 2) != "//" || rest.size() == 2 || rest.find_first_of("/?#", 2) == 2) return "has no host";
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (!address_char(static_cast<unsigned char>(url[i])))
+            return std::string("has the character '") + url[i] + "', which the game does not open in a web address";
+        if (url[i] == '%' && (i + 2 >= url.size() || !hex_digit(url[i + 1]) || !hex_digit(url[i + 2])))
+            return "has a '%' without two hex digits after it";
+    }
     return "";
 }
 

@@ -3,10 +3,13 @@
 #include "engine/deployment_config.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -194,6 +197,47 @@ TEST_F(deployment_config_test, odd_keys_are_dropped_without_naming_them) {
     EXPECT_EQ(cfg.text("GameID"), "ok");
     EXPECT_TRUE(logged_about("a key that is not a short name"));
     for (auto& l : log_.lines()) EXPECT_EQ(l.find('\n'), std::string::npos);
+}
+
+// The desktop game, started with a hostile file in each place it reads at start: the
+// operator's deployment override, the key bindings (a pipe that would block the start)
+// and the saved game. It must start, run and say what it did not use and why.
+TEST(deployment_config_in_the_game, the_game_starts_with_hostile_files_where_it_reads_them) {
+    char tmpl[] = "/tmp/hr-hostile-start-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir / "conf" / "heavyroute");
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "conf" / "heavyroute" / "deployment.json")
+        << R"j({"store_page_url": "https://x.example/$(reboot)", "privacy_policy_url": "javascript:alert(1)",)j"
+        << R"j( "GameID": {"a": 1}, "ad_latency": "slow"})j";
+    ASSERT_EQ(mkfifo((dir / "data" / "controls.txt").c_str(), 0600), 0);
+    std::ofstream(dir / "data" / "store.json") << "{\"coins\": 1e400}";
+
+    const std::string cmd = "cd " + dir.string() + " && SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME=" + (dir / "conf").string() +
+                            " timeout 120 " HR_HEAVYROUTE_EXE " --assets " HR_SOURCE_ASSETS " --data-dir " +
+                            (dir / "data").string() + " --frames 30 --no-sound --size 320x180 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find((dir / "data" / "controls.txt").string() + ": not a file; using the default keys"), std::string::npos)
+        << out;
+
+    std::ifstream log_file(dir / "data" / "heavyroute.log");
+    std::stringstream log;
+    log << log_file.rdbuf();
+    const std::string override_name = (dir / "conf" / "heavyroute" / "deployment.json").string();
+    for (const std::string& line : {
+             "deployment settings " + override_name + ": 'store_page_url' has the character '$'",
+             "deployment settings " + override_name + ": 'privacy_policy_url' is not an http or https address",
+             "deployment settings " + override_name + ": 'GameID' is not a text, number or true/false",
+             "settings store: " + (dir / "data" / "store.json").string() + " could not be read (not valid JSON",
+         })
+        EXPECT_NE(log.str().find(line), std::string::npos) << line << "\nin the log:\n" << log.str();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(deployment_config_path, override_lives_under_the_xdg_config_home_or_dot_config) {
