@@ -1,12 +1,20 @@
-// Layout of the scene UI on 16:9 and phone-shaped windows, and what a pointer does to
-// buttons. Drawn into ImGui draw lists without a GPU.
+// Layout of the scene UI on 16:9 and phone-shaped windows, what a pointer does to
+// buttons, and the game's driving HUD with no button over another. Drawn into ImGui
+// draw lists without a GPU.
 #include "app/desktop/ui_layer.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/headless/scenario.h"
 #include "engine/button.h"
+#include "engine/type_registry.h"
 #include "engine_fixture.h"
+#include "platform/control_mode_switch.h"
 
 namespace {
 
@@ -158,6 +166,86 @@ TEST_F(ui_pointer_test, LayoutListsShownElementsInDrawingOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"back", "front", "grey"}));
     ASSERT_NE(ui_.find("front"), nullptr);
     EXPECT_EQ(ui_.find("hidden"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The driving HUD of the real game: in every steering scheme, from outside and from the
+// cab, on 16:9 and 19.5:9 windows, no button (nor the gear, mirror, clock or level
+// display a button could hide) covers another.
+class hud_layout_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hr-hud-test-XXXXXX";
+        data_ = mkdtemp(tmpl);
+        auto& types = engine::type_registry::instance();
+        for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
+        ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "hud");
+        ctx_->start_run("gameplay");
+        ctx_->advance_frames(30);
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        font_ = io.Fonts->AddFontDefault();
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+    }
+    void TearDown() override {
+        ImGui::DestroyContext();
+        ctx_.reset();
+        std::filesystem::remove_all(data_);
+    }
+    std::vector<desktop::ui_layer::element> hud(glm::vec2 screen) {
+        ImGui::GetIO().DisplaySize = ImVec2(screen.x, screen.y);
+        ImGui::NewFrame();
+        ui_.draw(ctx_->rt(), ImGui::GetBackgroundDrawList(), font_, screen, {{-1, -1}, false}, false);
+        ImGui::EndFrame();
+        std::vector<desktop::ui_layer::element> out;
+        for (const auto& e : ui_.layout()) {
+            bool on_panel = false;
+            for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels";
+            static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances"};
+            if (!on_panel && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
+        }
+        return out;
+    }
+    std::string overlaps(glm::vec2 screen) {
+        const auto es = hud(screen);
+        std::string found;
+        for (std::size_t i = 0; i < es.size(); ++i)
+            for (std::size_t j = i + 1; j < es.size(); ++j) {
+                const auto &a = es[i].rect, &b = es[j].rect;
+                if (a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y)
+                    found += " " + es[i].obj->name() + "/" + es[j].obj->name();
+            }
+        return found;
+    }
+
+    std::filesystem::path data_;
+    std::unique_ptr<headless::scenario_context> ctx_;
+    desktop::ui_layer ui_{nullptr};
+    ImFont* font_ = nullptr;
+};
+
+TEST_F(hud_layout_test, NoButtonCoversAnotherInAnySchemeViewOrWindowShape) {
+    auto* scheme = ctx_->rt().find_all<platform::control_mode_switch>().front();
+    auto* camera = ctx_->rt().find_object("/Canvas/hud/camera")->get_component<engine::button>();
+    const glm::vec2 screens[] = {{1280, 720}, {1560, 720}, {2340, 1080}, {1920, 1080}};
+    for (const char* view : {"outside", "cab"}) {
+        for (int s = platform::control_mode_switch::touch_buttons; s <= platform::control_mode_switch::joystick; ++s) {
+            scheme->select(s);
+            ctx_->advance_frames(1);
+            for (glm::vec2 screen : screens) {
+                EXPECT_GT(hud(screen).size(), 10u);
+                EXPECT_EQ(overlaps(screen), "") << view << " view, scheme " << s << ", " << screen.x << "x" << screen.y;
+            }
+        }
+        camera->press();
+        ctx_->advance_frames(2);
+    }
 }
 
 }  // namespace
