@@ -6,7 +6,7 @@ WERROR := $(if $(ON_CI),ON,OFF)
 # CI builds the optimised tree without debug info: a fifth less compile time.
 CMAKE_FLAGS := -DHR_WERROR=$(WERROR) $(if $(ON_CI),"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 
-.PHONY: play test deps build build-asan test-dev test-asan fuzz tsan clean
+.PHONY: play test deps build build-asan test-dev test-asan fuzz tsan bench clean
 
 play: deps build
 	./build/dev/heavyroute
@@ -39,6 +39,11 @@ fuzz: deps
 # `make test`.
 tsan: deps
 	./scripts/tsan.sh
+
+# Every performance figure beside its goal (build/bench, median of RUNS runs, default 3;
+# table also in build/bench/results.txt); not part of `make test`.
+bench: deps
+	./bench/run_all.sh --runs $(or $(RUNS),3)
 
 clean:
 	rm -rf build

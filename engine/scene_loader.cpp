@@ -70,15 +70,10 @@ bool read_json(const std::filesystem::path& file, json& out, std::string& err) {
         err = "cannot be opened";
         return false;
     }
-    std::string text(max_file_bytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > max_file_bytes) {
-        err = "is larger than " + std::to_string(max_file_bytes >> 20) + " MB";
-        return false;
-    }
+    std::stringstream ss;
+    ss << in.rdbuf();
     try {
-        out = json::parse(text);
+        out = json::parse(ss.str());
     } catch (const json::exception& e) {
         // Also a number too large for a double, a range error: read_build_list has no
         // other guard.
