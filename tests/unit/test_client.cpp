@@ -4,13 +4,12 @@
 // the real game.
 #include "app/desktop/client.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,21 +28,19 @@
 
 namespace {
 
-// Mesa and the dynamic loader keep a few small blocks (per-thread dlerror state, driver
-// tables) that they free only after the leak check has run; they are not the game's.
-// The fixture holds this from SetUp to TearDown.
-struct driver_allocations {
-    driver_allocations() {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-#endif
-    }
-    ~driver_allocations() {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-};
+// Mesa and the GL dispatch libraries hold a few small blocks until the process ends, but
+// SDL unloads those libraries when the window closes: their blocks then have nothing
+// left pointing at them, and no module to name, when LeakSanitizer looks at exit. Every
+// library loaded once the window is open stays loaded, so its data still holds its
+// blocks; the leak check runs with no exceptions and reports any leak of the game's code.
+void keep_libraries_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 struct rgb {
     float r, g, b;
@@ -78,14 +75,13 @@ protected:
         o.frame_cap = 0;
         c_ = std::make_unique<desktop::client>(o);
         std::string err;
-        mesa_ = std::make_unique<driver_allocations>();
         ASSERT_TRUE(c_->open(err)) << err;
+        keep_libraries_loaded();
         ASSERT_TRUE(c_->start_run(err)) << err;
         frames(2);
     }
     void TearDown() override {
         c_.reset();
-        mesa_.reset();
         std::filesystem::remove_all(data_);
     }
     void frames(int n) {
@@ -109,7 +105,6 @@ protected:
         frames(2);
     }
 
-    std::unique_ptr<driver_allocations> mesa_;
     std::filesystem::path data_;
     std::unique_ptr<desktop::client> c_;
 };
@@ -325,13 +320,12 @@ protected:
         o.attract = {{1, 1}, {1, 2}};
         c_ = std::make_unique<desktop::client>(o);
         std::string err;
-        mesa_ = std::make_unique<driver_allocations>();
         ASSERT_TRUE(c_->open(err)) << err;
+        keep_libraries_loaded();
         ASSERT_TRUE(c_->start_run(err)) << err;
     }
     void TearDown() override {
         c_.reset();
-        mesa_.reset();
         std::filesystem::remove_all(data_);
     }
     // Tenth-of-a-second frames until `done`, at most `n` of them.
@@ -341,7 +335,6 @@ protected:
             if (!c_->step(0.1)) return false;
         return done();
     }
-    std::unique_ptr<driver_allocations> mesa_;
     std::filesystem::path data_;
     std::unique_ptr<desktop::client> c_;
 };
