@@ -198,7 +198,9 @@ protected:
         ctx_.reset();
         std::filesystem::remove_all(data_);
     }
-    std::vector<desktop::ui_layer::element> hud(glm::vec2 screen) {
+    // The shown buttons and displays of the HUD, or with `panels` those of the panel in
+    // front of it.
+    std::vector<desktop::ui_layer::element> hud(glm::vec2 screen, bool panels = false) {
         ImGui::GetIO().DisplaySize = ImVec2(screen.x, screen.y);
         ImGui::NewFrame();
         ui_.draw(ctx_->rt(), ImGui::GetBackgroundDrawList(), font_, screen, {{-1, -1}, false}, false);
@@ -208,12 +210,12 @@ protected:
             bool on_panel = false;
             for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels";
             static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances"};
-            if (!on_panel && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
+            if (on_panel == panels && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
         }
         return out;
     }
-    std::string overlaps(glm::vec2 screen) {
-        const auto es = hud(screen);
+    std::string overlaps(glm::vec2 screen, bool panels = false) {
+        const auto es = hud(screen, panels);
         std::string found;
         for (std::size_t i = 0; i < es.size(); ++i)
             for (std::size_t j = i + 1; j < es.size(); ++j) {
@@ -245,6 +247,15 @@ TEST_F(hud_layout_test, NoButtonCoversAnotherInAnySchemeViewOrWindowShape) {
         }
         camera->press();
         ctx_->advance_frames(2);
+    }
+}
+
+TEST_F(hud_layout_test, ThePausePanelsButtonsStandApart) {
+    ctx_->rt().find_object("/Canvas/hud/pause")->get_component<engine::button>()->press();
+    ctx_->advance_frames(1);
+    for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)}) {
+        EXPECT_EQ(hud(screen, true).size(), 4u);  // menu, restart, resume, captions
+        EXPECT_EQ(overlaps(screen, true), "") << screen.x << "x" << screen.y;
     }
 }
 
