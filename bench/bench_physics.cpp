@@ -6,6 +6,7 @@
 // hand. Prints the ratio of the two; the layer is meant to cost at most a quarter more.
 // The ratio that counts comes from both worlds stepped in turns in one run.
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <unistd.h>
@@ -212,7 +213,7 @@ struct bare_world {
     btGhostPairCallback ghost_pairs;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
-    std::unique_ptr<btTriangleMesh> ground_mesh;
+    std::vector<float> ground_heights;
     struct car {
         btRigidBody* body;
         std::vector<glm::vec3> corners;
@@ -247,17 +248,12 @@ struct bare_world {
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_pairs);
         world.setForceUpdateAllAabbs(false);
         const int static_mask = g_dynamic | g_query;
-        ground_mesh = std::make_unique<btTriangleMesh>();
+        // The same ground as the engine makes: a flat height field of 25 m tiles.
         const int tiles = 28;
-        const float half = 350.0f, tile = 700.0f / tiles;
-        for (int i = 0; i < tiles; ++i)
-            for (int k = 0; k < tiles; ++k) {
-                const float x0 = -half + i * tile, x1 = x0 + tile, z0 = -half + k * tile, z1 = z0 + tile;
-                ground_mesh->addTriangle({x0, 0, z0}, {x1, 0, z1}, {x1, 0, z0});
-                ground_mesh->addTriangle({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1});
-            }
-        world.addRigidBody(body(0, shape<btBvhTriangleMeshShape>(ground_mesh.get(), true), btTransform::getIdentity()),
-                           g_static, static_mask);
+        ground_heights.assign(std::size_t(tiles + 1) * (tiles + 1), 0.0f);
+        auto* ground = shape<btHeightfieldTerrainShape>(tiles + 1, tiles + 1, ground_heights.data(), 1.0f, 0.0f, 0.0f, 1, PHY_FLOAT, false);
+        ground->setLocalScaling(btVector3(700.0f / tiles, 1.0f, 700.0f / tiles));
+        world.addRigidBody(body(0, ground, btTransform::getIdentity()), g_static, static_mask);
         for (auto& b : boxes()) {
             auto* s = shape<btBoxShape>(btVector3(0.5f * b.size.x, 0.5f * b.size.y, 0.5f * b.size.z));
             world.addRigidBody(

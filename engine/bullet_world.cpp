@@ -9,6 +9,7 @@
 #include "engine/bullet_world.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -75,30 +76,28 @@ std::vector<float> parse_vertices(const std::string& text) {
     return v;
 }
 
-// A shape and the mesh data it may point into. Ground planes are shared (see below).
+// A shape and the data it may point into. Ground planes are shared (see below).
 struct shape_holder {
     std::shared_ptr<btTriangleMesh> mesh;
+    std::shared_ptr<std::vector<float>> heights;
     std::shared_ptr<btCollisionShape> shape;
 };
 
-// Ground planes are large tiled meshes whose tree takes most of a scene load to build;
-// every level loads the same few sizes again, so each size is built once per process
-// and shared. Static scenery shapes are never changed after they are made.
+// Ground planes are flat height fields of tiles: a grid needs no search tree, which for a
+// triangle mesh of the same tiles took most of a driving scene's first load. Every level
+// loads the same few sizes again, so each size is made once per process and shared.
+// Static scenery shapes are never changed after they are made.
 shape_holder tiled_ground(float sx, float sz, int nx, int nz) {
     static std::mutex lock;
     static std::map<std::tuple<float, float, int, int>, shape_holder> cache;
     std::lock_guard<std::mutex> hold(lock);
     auto& h = cache[{sx, sz, nx, nz}];
     if (h.shape) return h;
-    h.mesh = std::make_shared<btTriangleMesh>();
-    for (int i = 0; i < nx; ++i)
-        for (int k = 0; k < nz; ++k) {
-            const float x0 = -0.5f * sx + sx * i / nx, x1 = -0.5f * sx + sx * (i + 1) / nx;
-            const float z0 = -0.5f * sz + sz * k / nz, z1 = -0.5f * sz + sz * (k + 1) / nz;
-            h.mesh->addTriangle({x0, 0, z0}, {x1, 0, z1}, {x1, 0, z0});
-            h.mesh->addTriangle({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1});
-        }
-    h.shape = std::make_shared<btBvhTriangleMeshShape>(h.mesh.get(), true);
+    h.heights = std::make_shared<std::vector<float>>(std::size_t(nx + 1) * std::size_t(nz + 1), 0.0f);
+    auto field = std::make_shared<btHeightfieldTerrainShape>(nx + 1, nz + 1, h.heights->data(), 1.0f, 0.0f, 0.0f, 1, PHY_FLOAT, false);
+    // One grid step per tile; a flat field is centred on its own origin, as the plane is.
+    field->setLocalScaling(btVector3(sx / float(nx), 1.0f, sz / float(nz)));
+    h.shape = std::move(field);
     return h;
 }
 
