@@ -107,9 +107,17 @@ for i in $(seq "$RUNS"); do
     [ $rc -eq 0 ] || echo "   exit code $rc: $(grep -v '^\s' "$out" | tail -n 2)"
     grab "$out" client_median 'median ([0-9.]+) ms'
     grab "$out" client_p99 '99th percentile ([0-9.]+) ms'
-    grab "$out" client_first_frame 'first frame after ([0-9.]+) ms'
+    grab "$out" client_first_drive_frame 'first frame after ([0-9.]+) ms'
     grab "$out" client_renderer 'bench renderer: ([^;]+);'
     peak_rss "$out" client_rss
+
+    # What a player waits for: the game as started from the desktop, to its first picture.
+    echo "== run $i of $RUNS: desktop client start to its first displayed frame"
+    out="$WORK/client_start_$i.txt"
+    SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 HEAVYROUTE_STARTUP_TIME=1 \
+        taskset -c 0,1 "$GAME" --assets "$ASSETS" --data-dir "$WORK/client_data_$i" --no-sound \
+        --size 1280x720 --frames 2 >"$out" 2>&1
+    grab "$out" client_first_frame 'first frame after ([0-9.]+) ms'
 done
 
 python3 - "$FIGURES" "$WORK" "$RUNS" "$LOAD_START" "$STARTED" "$BUILD/results.txt" <<'EOF'
@@ -180,7 +188,10 @@ row("  the same, in process (reference)", to_ms(s2f, unit), "ms", "-", None, "be
 row("client frame time, median", numbers("client_median"), "ms", "< 16.7", lambda v: v < 16.7,
     "1280x720, software renderer, 2 threads")
 row("client frame time, 99th percentile", numbers("client_p99"), "ms", "< 33", lambda v: v < 33, "")
-row("client first frame", numbers("client_first_frame"), "ms", "< 300", lambda v: v < 300, "from main()")
+row("client start to first frame", numbers("client_first_frame"), "ms", "< 300", lambda v: v < 300,
+    "from main(), start-up scene as a player starts the game")
+row("  driving scene's first frame (reference)", numbers("client_first_drive_frame"), "ms", "-", None,
+    "--bench-frames: straight into pick level 1, shaders compiled on the way")
 row("client peak memory", [v / 1024 for v in numbers("client_rss")], "MB", "< 200", lambda v: v < 200,
     "maximum resident set size")
 
