@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/deployment_config.h"
 #include "engine/diagnostic_log.h"
@@ -22,6 +23,12 @@ void check(const engine::deployment_config& c) {
         std::transform(head.begin(), head.end(), head.begin(), [](unsigned char ch) { return std::tolower(ch); });
         if (std::string_view(key).ends_with("_url") && !u.empty() && head.rfind("http://", 0) != 0 &&
             head.rfind("https://", 0) != 0)
+            std::abort();
+        // Nothing a shell acts on and nothing a web address never holds gets through.
+        if (std::string_view(key).ends_with("_url") &&
+            std::any_of(u.begin(), u.end(), [](unsigned char ch) {
+                return ch <= 0x20 || ch >= 0x7f || std::string_view("$;'\"`\\(){}<>|^*").find(char(ch)) != std::string_view::npos;
+            }))
             std::abort();
         if (u.size() > engine::deployment_config::max_value_bytes) std::abort();
         (void)c.number(key, 1.5);
