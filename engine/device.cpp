@@ -83,21 +83,6 @@ std::string refusal_reason(std::string_view url) {
     return {};
 }
 
-// The address goes into a log line, which must stay one line.
-std::string printable(std::string_view s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 // The browser is not ours to wait for, and a child left unreaped would stay a zombie for
 // the rest of the run. An intermediate process starts xdg-open and exits at once, so the
 // launched process is adopted and reaped by init. The intermediate one reports a failed
@@ -175,7 +160,7 @@ std::string device::format_12h(time_of_day t) const {
 bool device::open_url(std::string_view url) {
     auto reason = refusal_reason(url);
     if (!reason.empty()) {
-        log_.write("refused to open " + printable(url) + ": " + reason);
+        log_.write("refused to open " + one_line(url) + ": " + reason);
         return false;
     }
     last_url_ = std::string(url);

@@ -3,6 +3,7 @@
 #include "engine/diagnostic_log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <system_error>
 
@@ -43,6 +44,21 @@ std::vector<std::string> diagnostic_log::lines() const {
 bool diagnostic_log::contains(std::string_view line) const {
     std::lock_guard lock(mutex_);
     return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+std::string one_line(std::string_view s, std::size_t max_bytes, bool escape_non_ascii) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (out.size() >= max_bytes) return out + "...";
+        if (c < 0x20 || c == 0x7f || (escape_non_ascii && c > 0x7f)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace engine

@@ -29,4 +29,9 @@ private:
     bool echo_ = true;
 };
 
+// Text from a file or from outside the game made fit for one log line: control bytes
+// (and, when asked, bytes beyond ASCII) shown as \xNN, and cut with "..." once the result
+// reaches `max_bytes`, so a hostile file can neither break the log's lines nor flood it.
+std::string one_line(std::string_view s, std::size_t max_bytes = std::string_view::npos, bool escape_non_ascii = false);
+
 }  // namespace engine

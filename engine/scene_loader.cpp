@@ -10,6 +10,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/diagnostic_log.h"
 #include "engine/type_registry.h"
 
 namespace engine {
@@ -105,27 +106,6 @@ bool read_floats(const json& j, float* out, std::size_t n) {
     return true;
 }
 
-// Control characters shown as escapes, and the length bounded, so that each fault stays
-// one readable line whatever the file holds.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (out.size() >= max_message_bytes) {
-            out += "...";
-            break;
-        }
-        if (c == '\n') out += "\\n";
-        else if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 bool safe_relative(const std::string& p) {
     if (p.empty() || p[0] == '/') return false;
     for (auto& part : std::filesystem::path(p))
@@ -188,7 +168,8 @@ void scene_loader::fail(const std::string& where, const std::string& what) {
     ++errors_;
     if (errors_ > max_errors_reported) return;
     if (!error_.empty()) error_ += "\n";
-    error_ += file_.string() + ": " + printable(where + (where.empty() ? "" : ": ") + what);
+    // One readable line of bounded length, whatever the file holds.
+    error_ += file_.string() + ": " + one_line(where + (where.empty() ? "" : ": ") + what, max_message_bytes);
 }
 
 bool scene_loader::read_file(const std::filesystem::path& file, std::vector<std::string>& chain) {

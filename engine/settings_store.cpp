@@ -30,22 +30,6 @@ std::string errno_text(int err) { return std::generic_category().message(err); }
 // whole it could take all the memory there is.
 constexpr std::uintmax_t max_file_bytes = 4u << 20;
 
-// A key of a bad file, for the log line: one line, of a readable length.
-std::string shown_key(const std::string& key) {
-    std::string out;
-    for (unsigned char c : key) {
-        if (out.size() >= 64) return out + "...";
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string utc_stamp() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -155,7 +139,7 @@ void settings_store::load() {
             fits = i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
         }
         if (!fits) {
-            keep_aside("\"" + shown_key(key) + "\" is not a 32-bit integer");
+            keep_aside("\"" + one_line(key, 64) + "\" is not a 32-bit integer");
             return;
         }
         loaded.emplace(key, static_cast<std::int32_t>(v.get<std::int64_t>()));

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/diagnostic_log.h"
+
 namespace desktop {
 namespace {
 
@@ -25,24 +27,7 @@ constexpr std::size_t max_quoted = 60;
 
 // A part of the file quoted in a message: control characters and bytes beyond ASCII
 // shown as escapes, so that the message stays one readable line, and the length bounded.
-std::string quote_of_file(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (i == max_quoted) {
-            out += "...";
-            break;
-        }
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c >= 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return "'" + out + "'";
-}
+std::string quote_of_file(const std::string& s) { return "'" + engine::one_line(s, max_quoted, true) + "'"; }
 
 std::string lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -113,4 +113,26 @@ TEST_F(diagnostic_log_test, LinesFromSeveralThreadsStayWhole) {
     }
 }
 
+
+// What a hostile file puts in a message must come out as one bounded line.
+TEST(one_line, EscapesControlBytesAndBoundsTheLength) {
+    struct row {
+        std::string in;
+        std::size_t max;
+        bool non_ascii;
+        std::string out;
+    };
+    const std::vector<row> rows = {
+        {"plain text", std::string::npos, false, "plain text"},
+        {"a\nb\r\x1b[2J\x7f", std::string::npos, false, "a\\x0Ab\\x0D\\x1B[2J\\x7F"},
+        {"caf\xc3\xa9", std::string::npos, false, "caf\xc3\xa9"},
+        {"caf\xc3\xa9", std::string::npos, true, "caf\\xC3\\xA9"},
+        {std::string(100, 'x'), 10, false, std::string(10, 'x') + "..."},
+        {std::string(10, 'x'), 10, false, std::string(10, 'x')},
+        {std::string(3, '\n'), 5, false, "\\x0A\\x0A..."},
+        {"", 0, false, ""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(engine::one_line(r.in, r.max, r.non_ascii), r.out) << r.in;
+}
+
 }  // namespace

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"!(!{"prefabs": {"p": {"name": "x", "children": [{"prefab": "p", "name": "y"}]}}, "objects": [{"prefab": "p"}]})!",
                    "/x/y: prefab 'p' holds itself"},
         fault_case{"control_characters_in_a_name", R"([{"name": "P", "components": [{"type": "no\nsuch\u001b[2J"}]}])",
-                   "unknown component type 'no\\nsuch\\x1B[2J'"}),
+                   "unknown component type 'no\\x0Asuch\\x1B[2J'"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A component whose link the scene must fill.
