@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,6 +18,24 @@
 #include "platform/control_mode_switch.h"
 
 namespace {
+
+// An ImGui context with its font built, as the client has, but no renderer behind it.
+struct imgui_context {
+    ImFont* font = nullptr;
+    imgui_context() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1280, 720);
+        font = io.Fonts->AddFontDefault();
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+    }
+    ~imgui_context() { ImGui::DestroyContext(); }
+    imgui_context(const imgui_context&) = delete;
+    imgui_context& operator=(const imgui_context&) = delete;
+};
 
 TEST(ui_layout, ChildrenAnchorInTheirParent) {
     // A level box in the top-left corner with its caption at its left and its number at
@@ -91,23 +110,16 @@ protected:
         rt_->find_object("/grey")->get_component<engine::button>()->interactable = false;
         frames(1);
         take();
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280, 720);
-        font_ = io.Fonts->AddFontDefault();
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+        imgui_.emplace();
     }
     void TearDown() override {
-        ImGui::DestroyContext();
+        imgui_.reset();
         engine_test::TearDown();
     }
     // One UI frame with the pointer at `at`, held or not.
     void pointer(glm::vec2 at, bool down, bool blocked = false) {
         ImGui::NewFrame();
-        ui_.draw(*rt_, ImGui::GetBackgroundDrawList(), font_, {1280, 720}, {at, down}, blocked);
+        ui_.draw(*rt_, ImGui::GetBackgroundDrawList(), imgui_->font, {1280, 720}, {at, down}, blocked);
         ImGui::EndFrame();
     }
     void tap(glm::vec2 at, glm::vec2 release_at, bool blocked = false) {
@@ -118,7 +130,7 @@ protected:
     }
 
     desktop::ui_layer ui_{nullptr};
-    ImFont* font_ = nullptr;
+    std::optional<imgui_context> imgui_;
 };
 
 TEST_F(ui_pointer_test, TapsReachTheTopmostPressableButton) {
@@ -185,16 +197,10 @@ protected:
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "hud");
         ctx_->start_run("gameplay");
         ctx_->advance_frames(30);
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        font_ = io.Fonts->AddFontDefault();
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+        imgui_.emplace();
     }
     void TearDown() override {
-        ImGui::DestroyContext();
+        imgui_.reset();
         ctx_.reset();
         std::filesystem::remove_all(data_);
     }
@@ -203,7 +209,7 @@ protected:
     std::vector<desktop::ui_layer::element> hud(glm::vec2 screen, bool panels = false) {
         ImGui::GetIO().DisplaySize = ImVec2(screen.x, screen.y);
         ImGui::NewFrame();
-        ui_.draw(ctx_->rt(), ImGui::GetBackgroundDrawList(), font_, screen, {{-1, -1}, false}, false);
+        ui_.draw(ctx_->rt(), ImGui::GetBackgroundDrawList(), imgui_->font, screen, {{-1, -1}, false}, false);
         ImGui::EndFrame();
         std::vector<desktop::ui_layer::element> out;
         for (const auto& e : ui_.layout()) {
@@ -229,7 +235,7 @@ protected:
     std::filesystem::path data_;
     std::unique_ptr<headless::scenario_context> ctx_;
     desktop::ui_layer ui_{nullptr};
-    ImFont* font_ = nullptr;
+    std::optional<imgui_context> imgui_;
 };
 
 TEST_F(hud_layout_test, NoButtonCoversAnotherInAnySchemeViewOrWindowShape) {
