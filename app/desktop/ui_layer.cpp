@@ -43,7 +43,9 @@ void centred_text(ImDrawList* dl, ImFont* font, float size, const screen_rect& r
         size = shrunk;
         ext = font->CalcTextSizeA(size, FLT_MAX, 0.0f, s.c_str());
     }
-    if (ext.x > width && width > 0) {
+    // Glyph advances are rounded, so a shrunk glyph can still come out a pixel wider than
+    // asked: it stays one centred line all the same.
+    if (!fit && ext.x > width && width > 0) {
         ext = font->CalcTextSizeA(size, FLT_MAX, width, s.c_str());
         const glm::vec2 at{r.min.x, r.centre().y - ext.y * 0.5f};
         dl->AddText(font, size, iv(at), col, s.c_str(), nullptr, width);

@@ -86,6 +86,34 @@ TEST(ui_layout, AnchorsOffsetsAndSizesScaleWithTheWindow) {
 
 // Two overlapping buttons (the later one on top), a greyed one, and one inside a hidden
 // panel; each reports its click, pointer down and up to probes.
+// A title glyph far wider than its picture is shrunk to one line in the picture's middle,
+// as the start-up picture's name is.
+class ui_glyph_test : public test::engine_test {};
+
+TEST_F(ui_glyph_test, AShrunkGlyphStaysCentred) {
+    scene("start", R"({"assets": {"sprites": {"title": {"glyph": "HEAVY ROUTE"}}}, "objects": [
+        {"name": "pic", "components": [{"type": "ui_rect", "anchor": [0.5, 0.5, 0], "size": [1280, 720, 0]},
+                                       {"type": "image", "sprite": "title", "color": [0.1, 0.1, 0.1]}]}]})");
+    boot();
+    frames(1);
+    imgui_context imgui;
+    desktop::ui_layer ui{nullptr};
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    const int before = dl->VtxBuffer.Size;
+    ui.draw(*rt_, dl, imgui.font, {1280, 720}, {{-1, -1}, false}, false);
+    // The picture's own rectangle comes first; the rest are the glyph's quads.
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = before + 4; i < dl->VtxBuffer.Size; ++i) {
+        lo = std::min(lo, dl->VtxBuffer[i].pos.x);
+        hi = std::max(hi, dl->VtxBuffer[i].pos.x);
+    }
+    ImGui::EndFrame();
+    ASSERT_LT(lo, hi);
+    EXPECT_NEAR((lo + hi) / 2, 640.0f, 12.0f) << "text from " << lo << " to " << hi;
+    EXPECT_LE(hi - lo, 1280.0f);
+}
+
 class ui_pointer_test : public test::engine_test {
 protected:
     void SetUp() override {
