@@ -29,6 +29,7 @@
 #include "engine/rigid_body.h"
 #include "engine/runtime.h"
 #include "platform/install_physics.h"
+#include "platform/raycast_wheels.h"
 #include "platform/vehicle_controller.h"
 #include "platform/waypoint_follower.h"
 
@@ -174,36 +175,6 @@ constexpr int g_dynamic = engine::bullet_world::group_dynamic, g_static = engine
               g_kinematic = engine::bullet_world::group_kinematic, g_trigger = engine::bullet_world::group_trigger,
               g_query = engine::bullet_world::group_query;
 
-class bare_ray_caster : public btVehicleRaycaster {
-public:
-    bare_ray_caster(btDynamicsWorld& w, const btCollisionObject& self) : world_(w), self_(self) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct callback : btCollisionWorld::ClosestRayResultCallback {
-            callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestRayResultCallback(a, b), self(s) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
-            }
-            const btCollisionObject* self;
-        };
-        callback cb(from, to, &self_);
-        cb.m_collisionFilterGroup = g_query;
-        cb.m_collisionFilterMask = engine::bullet_world::mask_query;
-        world_.rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        const btRigidBody* hit = btRigidBody::upcast(cb.m_collisionObject);
-        if (!hit || !hit->hasContactResponse()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btRigidBody*>(hit);
-    }
-
-private:
-    btDynamicsWorld& world_;
-    const btCollisionObject& self_;
-};
-
 struct bare_world {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -222,7 +193,7 @@ struct bare_world {
     };
     std::vector<car> cars;
     btRigidBody* bus = nullptr;
-    std::unique_ptr<bare_ray_caster> caster;
+    std::unique_ptr<platform::solid_ray_caster> caster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     std::map<const btCollisionObject*, int> overlaps;  // trigger contacts seen last step
 
@@ -284,14 +255,8 @@ struct bare_world {
                           shape<btBoxShape>(btVector3(1.25f, 1.2f, 5.5f)));
         bus = body(12000, bs, btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0)));
         world.addRigidBody(bus, g_dynamic, g_dynamic | g_static | g_kinematic | g_trigger | g_query);
-        caster = std::make_unique<bare_ray_caster>(world, *bus);
-        btRaycastVehicle::btVehicleTuning tuning;
-        tuning.m_suspensionStiffness = 20.0f;
-        tuning.m_suspensionCompression = 2.5f;
-        tuning.m_suspensionDamping = 3.5f;
-        tuning.m_maxSuspensionTravelCm = 30.0f;
-        tuning.m_frictionSlip = 1.6f;
-        tuning.m_maxSuspensionForce = 1.0e6f;
+        caster = std::make_unique<platform::solid_ray_caster>(world, *bus);
+        const btRaycastVehicle::btVehicleTuning tuning = platform::heavy_wheel_tuning();
         vehicle = std::make_unique<btRaycastVehicle>(tuning, bus, caster.get());
         vehicle->setCoordinateSystem(0, 1, 2);
         for (float z : {3.0f, -3.0f})

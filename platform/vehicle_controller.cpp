@@ -11,6 +11,7 @@
 
 #include "engine/bullet_world.h"
 #include "engine/object.h"
+#include "platform/raycast_wheels.h"
 
 namespace platform {
 
@@ -33,38 +34,6 @@ constexpr float engine_braking = 0.015f;
 constexpr float air_drag = 3.8f;    // N per (m/s)^2: half the air density times drag area
 constexpr float steer_rate = 1.2f;  // rad/s
 
-// Wheel rays that hit solid things only, never the chassis and never trigger volumes.
-class solid_ray_caster : public btVehicleRaycaster {
-public:
-    solid_ray_caster(btDynamicsWorld& w, const btCollisionObject& self) : world_(w), self_(self) {}
-
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct callback : btCollisionWorld::ClosestRayResultCallback {
-            callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestRayResultCallback(a, b), self(s) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
-            }
-            const btCollisionObject* self;
-        };
-        callback cb(from, to, &self_);
-        cb.m_collisionFilterGroup = engine::bullet_world::group_query;
-        cb.m_collisionFilterMask = engine::bullet_world::mask_query;
-        world_.rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        const btRigidBody* hit = btRigidBody::upcast(cb.m_collisionObject);
-        if (!hit || !hit->hasContactResponse()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btRigidBody*>(hit);
-    }
-
-private:
-    btDynamicsWorld& world_;
-    const btCollisionObject& self_;
-};
-
 float clamp01(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
 
 }  // namespace
@@ -74,14 +43,7 @@ struct vehicle_controller::rig : btActionInterface {
     rig(vehicle_controller& o, engine::rigid_body& b) : owner(o), rb(b), generation(b.native_generation()) {
         btRigidBody& chassis = *b.native();
         caster = std::make_unique<solid_ray_caster>(b.world()->dynamics(), chassis);
-        btRaycastVehicle::btVehicleTuning tuning;
-        tuning.m_suspensionStiffness = 20.0f;
-        tuning.m_suspensionCompression = 2.5f;
-        tuning.m_suspensionDamping = 3.5f;
-        tuning.m_maxSuspensionTravelCm = 30.0f;
-        tuning.m_frictionSlip = 1.6f;
-        // The default limit (6000 N) cannot carry three tonnes a wheel.
-        tuning.m_maxSuspensionForce = 1.0e6f;
+        const btRaycastVehicle::btVehicleTuning tuning = heavy_wheel_tuning();
         vehicle = std::make_unique<btRaycastVehicle>(tuning, &chassis, caster.get());
         vehicle->setCoordinateSystem(0, 1, 2);
         const int axle_count = std::clamp(o.axles, 2, 3);

@@ -59,6 +59,18 @@ private:
     std::vector<std::thread::id> threads_;
 };
 
+// An interstitial and the rewarded video loaded on `n`; `heard` hears both from then on.
+std::shared_ptr<interstitial_ad> load_both(ad_network& n, recorder& heard) {
+    auto i = n.create_interstitial("i");
+    heard.listen(*i);
+    heard.listen(n.rewarded());
+    i->load(n.build_request());
+    n.rewarded().load(n.build_request(), "v");
+    n.pump(0.5);
+    heard.take();
+    return i;
+}
+
 class ads : public ::testing::Test {
 protected:
     ad_network net;
@@ -163,13 +175,7 @@ TEST_F(ads, the_players_actions_raise_their_events_in_order) {
         SCOPED_TRACE(::testing::Message() << (r.video ? "video " : "interstitial ") << static_cast<int>(r.action));
         ad_network n;
         recorder heard;
-        auto i = n.create_interstitial("i");
-        heard.listen(*i);
-        heard.listen(n.rewarded());
-        i->load(n.build_request());
-        n.rewarded().load(n.build_request(), "v");
-        n.pump(0.5);
-        heard.take();
+        auto i = load_both(n, heard);
 
         if (r.video)
             n.rewarded().show();
@@ -438,13 +444,7 @@ TEST_F(ads, an_auto_action_acts_on_a_shown_advert_after_its_time) {
         SCOPED_TRACE(::testing::Message() << (r.video ? "video " : "interstitial ") << static_cast<int>(r.action));
         ad_network n;
         recorder heard;
-        auto i = n.create_interstitial("i");
-        heard.listen(*i);
-        heard.listen(n.rewarded());
-        i->load(n.build_request());
-        n.rewarded().load(n.build_request(), "v");
-        n.pump(0.5);
-        heard.take();
+        auto i = load_both(n, heard);
         n.set_auto_action(r.action, r.seconds);
         if (r.video)
             n.rewarded().show();
