@@ -21,6 +21,7 @@
 #include "app/desktop/input_router.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
+#include "app/headless/first_step.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
 #include "engine/device.h"
@@ -59,11 +60,6 @@ SDL_Surface* make_icon() {
             px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, r, g, b, a);
         }
     return s;
-}
-
-bool set_static(const char* owner, const char* name, int value) {
-    const auto* d = engine::type_registry::instance().find_static(owner, name);
-    return d && d->set(nlohmann::json(value)).empty();
 }
 
 // CPU seconds of every thread of the process (the software renderer's too).
@@ -560,9 +556,7 @@ int client::play() {
 
 int client::bench(int frames) {
     // Pick mode, first level, the bus: straight into the driving scene.
-    set_static("mainmanu", "formode", 1);
-    set_static("mainmanu", "pk_levelno", 1);
-    set_static("mainmanu", "forbus", 1);
+    headless::choose_pick_level_one();
     const auto& scenes = rt_->build_list();
     if (std::find(scenes.begin(), scenes.end(), "gameplay") != scenes.end()) rt_->load_scene("gameplay");
     const double dt = 1.0 / 60.0;

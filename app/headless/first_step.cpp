@@ -17,7 +17,12 @@ namespace headless {
 
 namespace {
 
-// The selection the menu leaves behind when the player takes the bus to pick level 1.
+// Frames the load and the first step may take: the load is at the end of a frame and a
+// 0.02 s step comes at the latest in the second 1/60 s frame after it.
+constexpr int frame_budget = 10;
+
+}  // namespace
+
 void choose_pick_level_one() {
     const char* const names[] = {"formode", "pk_levelno", "forbus"};
     for (const char* n : names) {
@@ -26,12 +31,6 @@ void choose_pick_level_one() {
             throw scenario_error(std::string("the menu's selection mainmanu.") + n + " cannot be set");
     }
 }
-
-// Frames the load and the first step may take: the load is at the end of a frame and a
-// 0.02 s step comes at the latest in the second 1/60 s frame after it.
-constexpr int frame_budget = 10;
-
-}  // namespace
 
 int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose,
                            std::chrono::steady_clock::time_point process_start) {
