@@ -88,6 +88,12 @@ std::string refusal_reason(std::string_view url) {
 // launched process is adopted and reaped by init. The intermediate one reports a failed
 // start through its exit status (the errno value).
 bool launch_browser(const std::string& url, std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // No processes in a browser; the web front end sets its own opener.
+    (void)url;
+    error = "no desktop browser to start";
+    return false;
+#else
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -112,6 +118,7 @@ bool launch_browser(const std::string& url, std::string& error) {
     error = WIFEXITED(status) ? "xdg-open: " + std::generic_category().message(WEXITSTATUS(status))
                               : "the launching process died";
     return false;
+#endif
 }
 
 }  // namespace
@@ -166,7 +173,7 @@ bool device::open_url(std::string_view url) {
     last_url_ = std::string(url);
     if (!launch_urls_) return true;
     std::string error;
-    if (!launch_browser(last_url_, error)) {
+    if (!(opener_ ? opener_(last_url_, error) : launch_browser(last_url_, error))) {
         log_.write("could not open " + last_url_ + ": " + error);
         return false;
     }

@@ -4,8 +4,10 @@
 // them, so scenarios behave the same on every machine.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -44,6 +46,10 @@ public:
     bool open_url(std::string_view url);
     const std::string& last_url() const { return last_url_; }
     void set_launch_urls(bool launch) { launch_urls_ = launch; }
+    // How an allowed address is handed on (the browser build opens a tab); the default
+    // starts the desktop's browser. False with a reason when it could not be.
+    using url_opener = std::function<bool(const std::string& url, std::string& error)>;
+    void set_url_opener(url_opener open) { opener_ = std::move(open); }
 
     // Only records the request; the frame loop ends the run.
     void quit() { quit_requested_ = true; }
@@ -61,6 +67,7 @@ private:
     bool reachable_ = true;
     std::string last_url_;
     bool launch_urls_ = true;
+    url_opener opener_;
     bool quit_requested_ = false;
 };
 

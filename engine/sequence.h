@@ -9,7 +9,7 @@
 // is destroyed mid-wait) when that component is destroyed, not when it is disabled.
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -26,12 +26,12 @@ public:
         sequence_scheduler* scheduler = nullptr;
         component* owner = nullptr;
         sequence get_return_object() { return sequence{handle::from_promise(*this)}; }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() { std::terminate(); }
     };
-    using handle = std::coroutine_handle<promise_type>;
+    using handle = coro::coroutine_handle<promise_type>;
 
     sequence() = default;
     explicit sequence(handle h) : h_(h) {}

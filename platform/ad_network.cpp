@@ -123,7 +123,7 @@ void ad_network::pump(double real_dt) {
 
 void ad_network::dispatch(std::vector<raised_event>& batch) {
     std::exception_ptr failure;
-    std::thread worker([&] {
+    auto run = [&] {
         for (auto& event : batch) {
             // Held past the call: a handler may drop the game's last reference to its own advert.
             std::shared_ptr<const void> keep;
@@ -141,8 +141,15 @@ void ad_network::dispatch(std::vector<raised_event>& batch) {
                 return;
             }
         }
-    });
+    };
+#if HR_NO_THREADS
+    // The web build has no threads without cross-origin isolation: the handlers run here,
+    // in the same order, as the worker is waited for at once anyway.
+    run();
+#else
+    std::thread worker(run);
     worker.join();
+#endif
     if (failure) std::rethrow_exception(failure);
 }
 
