@@ -1,47 +1,18 @@
-// Keyboard, game controllers and the pointer, turned into what the player does in the
-// game. Driving (steering, throttle, brake) goes to the player's vehicle, steering through
-// the control-mode switch so that it works in every scheme; the cab keys press the
-// on-screen button that is bound to that cab control, so a key does exactly what a tap on
-// the shown button does and nothing when the button is hidden or greyed.
-//
-// The on-screen controls of the four schemes are worked with the pointer: the touch
-// scheme's left and right buttons (controls named with "left" / "right") steer while
-// held, the steering wheel turns with a drag around its centre, the joystick with a drag
-// from its centre, and tilt follows a gamepad's accelerometer or else the mouse across
-// the window.
-//
-// With a game controller: left stick steers, right trigger accelerates, left trigger
-// brakes. In menus (no vehicle, or the game paused) the d-pad moves a focus over the
-// buttons and A presses.
+// SDL's keyboard and game-controller events, turned into the player's actions
+// (input_actions, shared with the web front end). The pointer reaches the scheme
+// controls through apply(). A gamepad's accelerometer steers the tilt scheme; the game's
+// vibrations rumble every pad.
 #pragma once
 
-#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
-#include <vector>
 
 #include <SDL.h>
 #include <glm/glm.hpp>
 
-#include "app/desktop/input_bindings.h"
-#include "app/desktop/ui_layer.h"
-
-namespace engine {
-class runtime;
-class button;
-}  // namespace engine
+#include "app/desktop/input_actions.h"
 
 namespace desktop {
-
-// What an input asks of the client itself.
-struct client_requests {
-    bool quit = false;
-    bool toggle_fullscreen = false;
-    bool screenshot = false;
-    bool toggle_help = false;
-    bool toggle_captions = false;
-};
 
 class input_router {
 public:
@@ -50,48 +21,25 @@ public:
     input_router(const input_router&) = delete;
     input_router& operator=(const input_router&) = delete;
 
-    const input_bindings& bindings() const { return bindings_; }
+    const input_bindings& bindings() const { return actions_.bindings(); }
     void handle(const SDL_Event& e, engine::runtime& rt, client_requests& out);
     // Once a frame, before the engine frame: held keys, sticks and scheme controls.
     void apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt);
-    // The window lost focus: every held key lets go.
-    void release_all(engine::runtime& rt);
-    // The run is about to end: forget its buttons and vehicle.
-    void forget_run();
+    void release_all(engine::runtime& rt) { actions_.release_all(rt); }
+    void forget_run() { actions_.forget_run(); }
 
-    // Presses the shown, pressable button bound to this handler method; false if none.
-    static bool press_bound(engine::runtime& rt, const std::string& method);
-    static engine::button* find_bound(engine::runtime& rt, const std::string& method);
-    // The level's pause handler, as the pause button calls it; false outside a level.
-    static bool pause_level(engine::runtime& rt);
+    static bool press_bound(engine::runtime& rt, const std::string& method) { return input_actions::press_bound(rt, method); }
+    static engine::button* find_bound(engine::runtime& rt, const std::string& method) {
+        return input_actions::find_bound(rt, method);
+    }
+    static bool pause_level(engine::runtime& rt) { return input_actions::pause_level(rt); }
 
-    // The button the gamepad focus is on in menus, if any.
-    const engine::button* focus() const { return focus_; }
+    const engine::button* focus() const { return actions_.focus(); }
     bool gamepad_connected() const { return !pads_.empty(); }
 
 private:
-    void key(action a, bool down, engine::runtime& rt, client_requests& out);
-    void pad_button(int b, bool down, engine::runtime& rt);
-    void move_focus(engine::runtime& rt, int dir);
-    bool menu_mode(engine::runtime& rt) const;
-    void rumble(engine::runtime& rt);
-
-    input_bindings bindings_;
-    std::set<action> held_;
-    float key_steer_ = 0.0f;
-    float pad_steer_ = 0.0f, pad_throttle_ = 0.0f, pad_brake_ = 0.0f;
-    float tilt_ = 0.0f;
-    bool has_tilt_sensor_ = false;
-    bool driving_input_ = false;  // last frame wrote the vehicle's throttle and brake
-    bool steer_input_ = false;    // ... and its steering
-    screen_rect drag_rect_;
-    engine::button* horn_ = nullptr;
-    engine::button* focus_ = nullptr;
-    float wheel_start_angle_ = 0.0f;
-    bool dragging_ = false;
+    input_actions actions_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
-    int vibrations_seen_ = -1;  // heavy rumbles asked so far; -1 before the first frame
-    int selections_seen_ = 0;
 };
 
 }  // namespace desktop
