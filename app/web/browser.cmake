@@ -18,7 +18,7 @@ set_target_properties(heavyroute PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTOR
 # The assets as the one preloaded data file; the font the desktop finds on the system.
 target_link_options(heavyroute PRIVATE ${hr_web_link_options}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,allocateUTF8]
+  -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,allocateUTF8,ccall]
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${HR_WEB_FONT}@/fonts/DejaVuSans-Bold.ttf"
   "SHELL:--exclude-file *.blend" "SHELL:--exclude-file *.blend1")

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
@@ -29,7 +30,9 @@
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
+#include "engine/object.h"
 #include "engine/runtime.h"
+#include "engine/settings_store.h"
 #include "engine/type_registry.h"
 #include "platform/captions_switch.h"
 #include "platform/vehicle_controller.h"
@@ -432,6 +435,43 @@ void web_client::poll_gamepads() {
     }
 }
 
+// --- what the page's tests ask ------------------------------------------------------
+
+bool web_client::ui_rect(const std::string& path, float out[4]) const {
+    if (path == "advert/close") {
+        if (!rt_ || desktop::ad_screen::of(*rt_).full_screen == desktop::ad_screen::full::none) return false;
+        const desktop::screen_rect r = desktop::ad_overlay::close_rect(css_size());
+        out[0] = r.min.x, out[1] = r.min.y, out[2] = r.max.x, out[3] = r.max.y;
+        return true;
+    }
+    // "panel/button": the last names of an element's path.
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    for (auto& e : ui_->layout()) {
+        const engine::object* o = e.obj;
+        bool match = true;
+        for (auto it = parts.rbegin(); it != parts.rend() && match; ++it, o = o ? o->parent() : nullptr)
+            match = o && o->name() == *it;
+        if (!match) continue;
+        out[0] = e.rect.min.x, out[1] = e.rect.min.y, out[2] = e.rect.max.x, out[3] = e.rect.max.y;
+        return true;
+    }
+    return false;
+}
+
+int web_client::store_value(const std::string& key) const { return rt_ ? rt_->store().read(key) : 0; }
+
+float web_client::vehicle_speed(bool steer) const {
+    if (!rt_) return 0;
+    for (auto* v : rt_->find_all<platform::vehicle_controller>())
+        if (v->active_and_enabled()) return steer ? v->steer : v->speed_kmh();
+    return 0;
+}
+
 // --- callbacks -----------------------------------------------------------------------
 
 namespace {
@@ -486,6 +526,18 @@ void frame_callback(void*) { the_client->frame(); }
 }  // namespace
 
 }  // namespace web
+
+extern "C" {
+// The browser test's view of the run: where an element of the interface is (null when
+// not shown), a value of the settings store, the player's vehicle's speed and steering.
+EMSCRIPTEN_KEEPALIVE const float* hr_ui_rect(const char* path) {
+    static float r[4];
+    return web::the_client && web::the_client->ui_rect(path, r) ? r : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int hr_store(const char* key) { return web::the_client ? web::the_client->store_value(key) : 0; }
+EMSCRIPTEN_KEEPALIVE float hr_speed() { return web::the_client ? web::the_client->vehicle_speed(false) : 0.0f; }
+EMSCRIPTEN_KEEPALIVE float hr_steer() { return web::the_client ? web::the_client->vehicle_speed(true) : 0.0f; }
+}
 
 // clang-format off
 EM_JS(int, js_bench_frames, (), {

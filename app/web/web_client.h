@@ -67,6 +67,11 @@ public:
     void focus_lost();
     void first_gesture();
 
+    // For the page's test hooks.
+    bool ui_rect(const std::string& path, float out[4]) const;
+    int store_value(const std::string& key) const;
+    float vehicle_speed(bool steer) const;  // km/h, or the steering -1..1
+
 private:
     struct finger {
         glm::vec2 at{0.0f};

@@ -1,0 +1,224 @@
+// The browser build in headless Chromium (Debian's, driven through the DevTools protocol
+// by puppeteer-core), on its own local server: the page loads, the start-up picture and
+// then the menu are drawn (pixels checked by their numbers), taps go through the garage
+// to pick level 1, the level starts, a touch on the pedal while another finger steers
+// moves the bus, and the coins, the bought bus and the opened levels survive a reload.
+// Then: a second tab is told the game is open elsewhere, and an unreadable save is kept
+// aside under another key while the game starts afresh.
+//
+//   node tests/web/browser_test.mjs [SITE_DIR]      (default build/web)
+//   HR_CHROMIUM=/path/to/chromium overrides the browser.
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "../..");
+const site = path.resolve(process.argv[2] || path.join(root, "build/web"));
+const chromium = process.env.HR_CHROMIUM || "/usr/bin/chromium";
+const width = 1280, height = 720;
+const grant = 5242880, bus_price = 3000;
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function start_server() {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(root, "scripts/serve-web.py"), "--quiet", "--port", "0", site],
+                         { stdio: ["ignore", "pipe", "inherit"] });
+    let text = "";
+    server.stdout.on("data", (d) => {
+      text += d;
+      const m = text.match(/on (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (m) resolve({ server, url: m[1] });
+    });
+    server.on("exit", (code) => reject(new Error(`the server stopped (${code})`)));
+    setTimeout(() => reject(new Error("the server did not start")), 10000);
+  });
+}
+
+// The canvas as numbers: [r, g, b] at a point, and the share of pixels of a region that
+// pass a test.
+async function pixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const t = document.createElement("canvas");
+    t.width = c.width, t.height = c.height;
+    const g = t.getContext("2d");
+    g.drawImage(c, 0, 0);
+    const d = g.getImageData(0, 0, t.width, t.height);
+    return { w: t.width, h: t.height, data: Array.from(d.data), css: [c.clientWidth, c.clientHeight] };
+  });
+}
+function at(img, x, y) {
+  const sx = Math.round(x * img.w / img.css[0]), sy = Math.round(y * img.h / img.css[1]);
+  const i = (sy * img.w + sx) * 4;
+  return [img.data[i], img.data[i + 1], img.data[i + 2]];
+}
+function share(img, x0, y0, x1, y1, test) {
+  let n = 0, hit = 0;
+  for (let y = y0; y < y1; y += 4)
+    for (let x = x0; x < x1; x += 4) {
+      n++;
+      if (test(at(img, x, y))) hit++;
+    }
+  return hit / Math.max(n, 1);
+}
+const yellow = ([r, g, b]) => r > 200 && g > 150 && b < 90;
+
+const scene = (page) => page.evaluate(() => Module.hrScene);
+const store = (page, key) => page.evaluate((k) => Module.ccall("hr_store", "number", ["string"], [k]), key);
+const speed = (page) => page.evaluate(() => Module.ccall("hr_speed", "number", [], []));
+async function rect(page, name) {
+  return page.evaluate((n) => {
+    const p = Module.ccall("hr_ui_rect", "number", ["string"], [n]);
+    if (!p) return null;
+    const f = Module.HEAPF32.subarray(p >> 2, (p >> 2) + 4);
+    return [f[0], f[1], f[2], f[3]];
+  }, name);
+}
+async function wait_for(page, what, test, ms = 15000) {
+  const until = Date.now() + ms;
+  for (;;) {
+    const v = await test();
+    if (v) return v;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+// A touch at the centre of a named element, as a finger makes it.
+async function tap(page, name) {
+  const r = await wait_for(page, name, () => rect(page, name));
+  await page.touchscreen.tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+  await sleep(250);
+}
+async function open_game(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, hasTouch: true, isLandscape: true });
+  page.on("pageerror", (e) => console.log("page error:", e.message));
+  await page.goto(url, { waitUntil: "load" });
+  return page;
+}
+
+async function run(browser, url) {
+  // A save from an earlier visit: three pick levels opened (in the store's own format).
+  const setup = await browser.newPage();
+  await setup.goto(url + "no-such-page", { waitUntil: "load" });
+  await setup.evaluate(() => { localStorage.clear(); localStorage.setItem("heavyroute/data/store.json", '{\n  "levels": 3\n}\n'); });
+  await setup.close();
+
+  let page = await open_game(browser, url);
+  await wait_for(page, "the first frame", () => page.evaluate(() => window.Module && Module.hrFrames > 0));
+  let img = await pixels(page);
+  check(await scene(page) === "start", "the start-up scene is up");
+  const bg = at(img, 10, 10);
+  check(bg[2] > bg[0] && bg[0] < 70 && bg[2] < 90, `the start-up picture's dark backdrop (${bg})`);
+  check(share(img, 60, 290, 1220, 420, yellow) > 0.1, "the start-up picture's yellow title");
+
+  await page.click("#start");
+  await wait_for(page, "the menu", async () => (await scene(page)) === "mainmanu", 10000);
+  await sleep(500);
+  img = await pixels(page);
+  const play = await rect(page, "mainmnau_panel/play");
+  const blue = play && at(img, (play[0] + play[2]) / 2 - 60, (play[1] + play[3]) / 2);
+  check(blue && blue[2] > 150 && blue[0] < 120, `the menu's play button is drawn (${blue})`);
+  check(share(img, 0, 60, width, 250, ([r, g, b]) => r + g + b > 200) > 0.8, "the menu's sky behind it");
+  check(await store(page, "coins") === grant, "the first visit's coins");
+
+  // The garage: the next bus, bought; then pick mode, level 1.
+  await tap(page, "mainmnau_panel/play");
+  await tap(page, "right1");
+  await tap(page, "buy1");
+  check(await store(page, "coins") === grant - bus_price, "the bus is bought in the garage");
+  await tap(page, "bus_selection_panel/go");
+  await tap(page, "mode_panel/pick");
+  await tap(page, "pick_level/level1");
+  await wait_for(page, "the level", async () => (await scene(page)) === "gameplay", 30000);
+  check(true, "pick level 1 starts");
+  // The level's advert, closed as a player closes it.
+  await sleep(500);
+  if (await rect(page, "advert/close")) await tap(page, "advert/close");
+  // Past the level's opening: the engine, then the pedal held while the other hand steers.
+  await tap(page, "hud/start");
+  await sleep(2500);  // the starter turns for two seconds
+  const gas = await wait_for(page, "the gas pedal", () => rect(page, "hud/gas"));
+  const cdp = await page.createCDPSession();
+  const pedal = { x: (gas[0] + gas[2]) / 2, y: (gas[1] + gas[3]) / 2, id: 1 };
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [pedal] });
+  // The other finger on the steering wheel's rim, turning it a little to the right.
+  const wheel = await rect(page, "controls/wheel");
+  let fingers = [pedal];
+  if (wheel) {
+    const cx = (wheel[0] + wheel[2]) / 2, cy = (wheel[1] + wheel[3]) / 2, r = (wheel[3] - wheel[1]) * 0.4;
+    fingers = [pedal, { x: cx, y: cy - r, id: 2 }];
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers });
+    fingers = [pedal, { x: cx + r * 0.5, y: cy - r * 0.87, id: 2 }];
+  }
+  let kmh = 0, turned = 0;
+  for (let i = 0; i < 40 && (kmh < 5 || (wheel && turned < 0.05)); i++) {
+    await sleep(150);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: fingers });
+    kmh = await speed(page);
+    turned = Math.max(turned, await page.evaluate(() => Module.ccall("hr_steer", "number", [], [])));
+  }
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  if (process.env.HR_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.HR_WEB_SHOTS, "level.png") });
+  check(kmh >= 5, `a touch on the pedal moves the bus (${kmh.toFixed(1)} km/h)`);
+  check(!!wheel, "the steering wheel is on screen");
+  check(turned >= 0.05, `and a second finger turns it meanwhile (steering ${turned.toFixed(2)})`);
+
+  // A reload: the same coins, bus and opened levels.
+  await page.reload({ waitUntil: "load" });
+  await wait_for(page, "the menu after the reload", async () =>
+    (await page.evaluate(() => window.Module && Module.hrScene)) === "mainmanu", 15000);
+  check(await store(page, "coins") === grant - bus_price, "the coins after a reload");
+  check(await store(page, "cars") === 1, "the bought bus after a reload");
+  check(await store(page, "levels") === 3, "the opened levels after a reload");
+
+  // A second tab of the same site.
+  const second = await open_game(browser, url);
+  const notice = await wait_for(second, "the second tab's notice", () =>
+    second.evaluate(() => { const n = document.getElementById("notice"); return n.style.display === "flex" && n.textContent; }), 5000);
+  check(/open in another tab/.test(notice), "a second tab says the game is open elsewhere");
+  check(!(await second.evaluate(() => window.Module && Module.hrFrames > 0)), "and runs no game");
+  await second.close();
+
+  // An unreadable save: kept aside under a key of its own, the game starts afresh.
+  await page.evaluate(() => localStorage.setItem("heavyroute/data/store.json", "{ not a save"));
+  await page.evaluate(() => { Module.hrFrames = 0; });
+  await page.goto("about:blank");
+  page = await open_game(browser, url);
+  await wait_for(page, "the menu after a broken save", async () =>
+    (await page.evaluate(() => window.Module && Module.hrScene)) === "mainmanu", 15000);
+  const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("heavyroute/data/store.json.corrupt-"))
+    .map((k) => localStorage.getItem(k)));
+  check(kept.length === 1 && kept[0] === "{ not a save", "the unreadable save is kept aside under another key");
+  check(await store(page, "levels") === 0 && await store(page, "coins") === grant, "and the game starts afresh");
+}
+
+const { server, url } = await start_server();
+let browser;
+try {
+  if (!existsSync(chromium)) throw new Error(`no browser at ${chromium}`);
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", `--window-size=${width},${height}`,
+                "--no-first-run", "--no-default-browser-check", "--mute-audio", "--autoplay-policy=user-gesture-required"];
+  // Chromium's sandbox cannot start as root (CI's containers); as anyone else it stays on.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+  await run(browser, url);
+} catch (e) {
+  check(false, e.message);
+} finally {
+  if (browser) await browser.close();
+  server.kill();
+}
+console.log(failures ? `${failures} checks failed` : "all checks passed");
+process.exit(failures ? 1 : 0);
