@@ -26,7 +26,7 @@ if ! [[ "$RUNS" =~ ^[1-9][0-9]*$ ]]; then
     echo "run_all.sh: --runs needs a positive whole number" >&2
     exit 2
 fi
-for tool in cmake ninja python3 /usr/bin/time taskset; do
+for tool in cmake ninja python3 /usr/bin/time taskset node; do
     command -v "$tool" >/dev/null || { echo "run_all.sh: $tool is needed" >&2; exit 2; }
 done
 
@@ -41,6 +41,10 @@ cmake --build "$BUILD" -j "$(nproc)" --target heavyroute bench_physics bench_sce
     | tail -n 1 || exit 1
 GAME="$BUILD/heavyroute"
 ASSETS="$ROOT/assets"
+
+echo "== building the web builds (build/web-node, build/web)"
+(cd "$ROOT" && cmake --preset web-node >/dev/null && cmake --build build/web-node -j "$(nproc)" | tail -n 1 \
+    && cmake --preset web >/dev/null && cmake --build build/web-tree -j "$(nproc)" | tail -n 1) || exit 1
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/heavyroute-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -118,6 +122,21 @@ for i in $(seq "$RUNS"); do
         taskset -c 0,1 "$GAME" --assets "$ASSETS" --data-dir "$WORK/client_data_$i" --no-sound \
         --size 1280x720 --frames 2 >"$out" 2>&1
     grab "$out" client_first_frame 'first frame after ([0-9.]+) ms'
+
+    echo "== run $i of $RUNS: --autoplay all under Node (the web build)"
+    out="$WORK/web_autoplay_$i.txt"
+    node --no-experimental-fetch "$ROOT/build/web-node/heavyroute.js" --assets "$ASSETS" --autoplay all >"$out" 2>&1 \
+        || echo "   failed: $(tail -n 2 "$out")"
+    grab "$out" web_autoplay_speed '([0-9.]+) game s per real s'
+
+    echo "== run $i of $RUNS: the page in headless Chromium (software WebGL on two threads): load, 600 frames"
+    out="$WORK/web_page_$i.txt"
+    taskset -c 0,1 node "$ROOT/bench/web_page.mjs" "$ROOT/build/web" 600 >"$out" 2>&1 \
+        || echo "   failed: $(tail -n 2 "$out")"
+    grab "$out" web_first_frame 'first frame after ([0-9.]+) ms'
+    grab "$out" web_median 'median ([0-9.]+) ms'
+    grab "$out" web_p99 '99th percentile ([0-9.]+) ms'
+    grab "$out" web_renderer 'bench renderer: ([^;]+);'
 done
 
 python3 - "$FIGURES" "$WORK" "$RUNS" "$LOAD_START" "$STARTED" "$BUILD/results.txt" <<'EOF'
@@ -194,6 +213,24 @@ row("  driving scene's first frame (reference)", numbers("client_first_drive_fra
     "--bench-frames: straight into pick level 1, shaders compiled on the way")
 row("client peak memory", [v / 1024 for v in numbers("client_rss")], "MB", "< 200", lambda v: v < 200,
     "maximum resident set size")
+
+native_speed = statistics.median(speed) if speed else None
+web_speed = numbers("web_autoplay_speed")
+row("Node --autoplay all / native", [v / native_speed for v in web_speed] if native_speed else [], "x", ">= 0.5",
+    lambda v: v >= 0.5, "game s per real s, whole process, against the native median")
+row("page load to first frame, headless Chromium", numbers("web_first_frame"), "ms", "<= 3000", lambda v: v <= 3000,
+    "local server, navigation start to the frame drawn")
+site = os.path.join(os.path.dirname(results), "..", "web")
+try:
+    import gzip
+    packed = sum(len(gzip.compress(open(os.path.join(site, f), "rb").read(), 9))
+                 for f in ("heavyroute.wasm", "heavyroute.js", "heavyroute.data", "index.html"))
+    row("web download, gzip -9", [packed / 2**20], "MB", "<= 15", lambda v: v <= 15, "wasm, JS, data, page")
+except OSError:
+    row("web download, gzip -9", [], "MB", "<= 15", lambda v: v <= 15, "no build/web")
+row("browser frame time, median", numbers("web_median"), "ms", "-", None,
+    "1280x720, " + figures.get("web_renderer", ["?"])[0].strip() + ", beside the client's above")
+row("browser frame time, 99th percentile (reference)", numbers("web_p99"), "ms", "-", None, "")
 
 frame, unit = bench_runs("frame.json", "empty_frame_1000_objects", "real_time")
 row("empty engine frame, 1000 objects (reference)", to_us(frame, unit), "us", "-", None, "bench_engine_frame")
