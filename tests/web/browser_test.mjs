@@ -2,7 +2,7 @@
 // by puppeteer-core), on its own local server: the page loads, the start-up picture and
 // then the menu are drawn (pixels checked by their numbers), taps go through the garage
 // to pick level 1, the level starts, a touch on the pedal while another finger steers
-// moves the bus, and the coins, the bought bus and the opened levels survive a reload.
+// moves the bus, the pause key and a lost focus pause the level, and the coins, the bought bus and the opened levels survive a reload.
 // Then: a second tab is told the game is open elsewhere, and an unreadable save is kept
 // aside under another key while the game starts afresh.
 //
@@ -174,6 +174,16 @@ async function run(browser, url) {
   check(kmh >= 5, `a touch on the pedal moves the bus (${kmh.toFixed(1)} km/h)`);
   check(!!wheel, "the steering wheel is on screen");
   check(turned >= 0.05, `and a second finger turns it meanwhile (steering ${turned.toFixed(2)})`);
+
+  // The keyboard with the desktop's bindings (P pauses), and the page losing the focus.
+  await page.keyboard.press("KeyP");
+  await sleep(300);
+  check(!!(await rect(page, "pause/resume")), "the pause key pauses the level");
+  await tap(page, "pause/resume");
+  check(!(await rect(page, "pause/resume")), "the resume button goes on");
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await sleep(300);
+  check(!!(await rect(page, "pause/resume")), "the level pauses when the page loses the focus");
 
   // A reload: the same coins, bus and opened levels.
   await page.reload({ waitUntil: "load" });
