@@ -34,7 +34,7 @@ test-asan: build-asan
 
 # The browser build (emscripten, WebGL 2): the site in build/web.
 web: deps
-	cmake --preset web >/dev/null
+	cmake --preset web -DHR_WERROR=$(WERROR) >/dev/null
 	cmake --build build/web-tree -j $(JOBS)
 
 # Serves build/web on 127.0.0.1:8080 (WEB_ADDRESS=0.0.0.0 for a phone on your own
@@ -45,7 +45,7 @@ web-serve: web
 # The headless game under Node (build/web-node): the scenario files, the autopilot and the
 # monkey, and the autopilot's table beside the native build's.
 web-node: deps
-	cmake --preset web-node >/dev/null
+	cmake --preset web-node -DHR_WERROR=$(WERROR) >/dev/null
 	cmake --build build/web-node -j $(JOBS)
 
 test-web-node: web-node build

@@ -6,8 +6,10 @@
 # nlohmann-json report faults with them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# The warnings are chosen for GCC; clang skips the ones it spells differently.
-add_compile_options(-Wno-unknown-warning-option)
+# The warnings are chosen for GCC; clang skips the ones it spells differently. Clang 14
+# warns that it will drop <experimental/coroutine>, the only coroutine header of
+# emscripten 3.1's C++ library (engine/coroutine.h takes <coroutine> where there is one).
+add_compile_options(-Wno-unknown-warning-option -Wno-deprecated-experimental-coroutine)
 
 set(HR_DEPS_SRC ${CMAKE_SOURCE_DIR}/build/deps/src CACHE PATH "Sources fetched by scripts/install-deps.sh")
 set(HR_BULLET_SRC ${HR_DEPS_SRC}/bullet-3.24+dfsg/src)

@@ -58,7 +58,7 @@ void saved_folder::sync() {
         if (!it->is_regular_file(ec)) continue;
         const std::string name = it->path().filename().string();
         // A store's temporary file is on its way to its real name.
-        if (!kept(name) || name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) continue;
+        if (!kept(name) || (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)) continue;
         std::string text;
         if (read_file(it->path(), text)) now[name] = std::move(text);
     }
