@@ -149,6 +149,8 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
     if (!down) return;
     switch (a) {
     case action::pause:
+        // The same key takes the player back out of the pause panel.
+        if (press_bound(rt, "resume")) return;
         if (!press_bound(rt, "pause")) pause_level(rt);
         return;
     case action::help: out.toggle_help = true; return;

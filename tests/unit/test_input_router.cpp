@@ -248,4 +248,34 @@ TEST(input_router_pause, LevelPausesThroughItsOwnHandlerOnlyOnce) {
     std::filesystem::remove_all(data);
 }
 
+// P (or Esc) pauses and, on the pause panel, resumes; also in an end view, where the
+// level's canvas with its pause button is hidden.
+TEST(input_router_pause, ThePauseKeyResumesFromThePausePanel) {
+    char tmpl[] = "/tmp/hr-pause-test-XXXXXX";
+    const std::filesystem::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context level(HR_SOURCE_ASSETS, data, "pause");
+        level.start_run("gameplay");
+        level.advance_frames(2);
+        desktop::input_router router;
+        desktop::client_requests req;
+        auto* panel = level.rt().find_object("/Overlay/pause");
+        ASSERT_NE(panel, nullptr);
+        for (bool end_view : {false, true}) {
+            level.rt().find_object("/Canvas")->set_active(!end_view);
+            for (SDL_Keycode k : {SDLK_p, SDLK_ESCAPE}) {
+                router.handle(key_event(k, true), level.rt(), req);
+                router.handle(key_event(k, false), level.rt(), req);
+                EXPECT_DOUBLE_EQ(level.rt().time_scale(), 0.0) << "end view " << end_view;
+                EXPECT_TRUE(panel->active_in_hierarchy());
+                router.handle(key_event(k, true), level.rt(), req);
+                router.handle(key_event(k, false), level.rt(), req);
+                EXPECT_DOUBLE_EQ(level.rt().time_scale(), 1.0) << "end view " << end_view;
+                EXPECT_FALSE(panel->active_in_hierarchy());
+            }
+        }
+    }
+    std::filesystem::remove_all(data);
+}
+
 }  // namespace

@@ -242,7 +242,7 @@ protected:
         std::vector<desktop::ui_layer::element> out;
         for (const auto& e : ui_.layout()) {
             bool on_panel = false;
-            for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels";
+            for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels" || o->name() == "Overlay";
             static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances"};
             if (on_panel == panels && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
         }
