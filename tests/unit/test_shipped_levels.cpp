@@ -1,0 +1,126 @@
+// Checks over the game's own scene files, the faults a player meets that no single
+// level's scenario would notice: a sound, sprite or model that a scene names but the
+// assets do not hold, and a traffic car that comes to rest in the lane the bus must take.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/headless/autopilot_route.h"
+#include "app/headless/scenario.h"
+#include "engine/object.h"
+#include "engine/runtime.h"
+#include "platform/waypoint_follower.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool names_a_file(const std::string& s) {
+    for (const char* ext : {".wav", ".ogg", ".png", ".jpg", ".glb", ".gltf", ".obj", ".bin"})
+        if (s.size() > std::string(ext).size() && s.compare(s.size() - std::string(ext).size(), std::string::npos, ext) == 0)
+            return true;
+    return false;
+}
+
+void files_named(const nlohmann::json& j, const std::string& where, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        if (names_a_file(j.get<std::string>())) out.push_back(j.get<std::string>() + " (" + where + ")");
+    } else if (j.is_object()) {
+        for (auto& [k, v] : j.items()) files_named(v, where + "/" + k, out);
+    } else if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) files_named(j[i], where + "/" + std::to_string(i), out);
+    }
+}
+
+// Every clip, sprite, texture and model file that a shipped scene or scene part names is
+// in the assets, so a level never runs silent or blank for want of a file.
+TEST(shipped_scenes, EveryFileTheyNameIsInTheAssets) {
+    const fs::path assets = HR_SOURCE_ASSETS;
+    std::vector<std::string> named, missing;
+    int scenes = 0;
+    for (auto& e : fs::recursive_directory_iterator(assets / "scenes")) {
+        if (e.path().extension() != ".json") continue;
+        std::ifstream in(e.path());
+        const auto j = nlohmann::json::parse(in);
+        ++scenes;
+        std::vector<std::string> here;
+        files_named(j, fs::relative(e.path(), assets).string(), here);
+        for (auto& f : here) {
+            named.push_back(f);
+            if (!fs::is_regular_file(assets / f.substr(0, f.find(" (")))) missing.push_back(f);
+        }
+    }
+    EXPECT_GT(scenes, 20);
+    EXPECT_GT(named.size(), 20u);
+    std::string list;
+    for (auto& m : missing) list += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << "missing:" << list;
+}
+
+float distance_to_route(glm::vec3 p, const std::vector<engine::object*>& points) {
+    float best = 1e9f;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const glm::vec2 a{points[i]->position().x, points[i]->position().z};
+        const glm::vec2 b{points[i + 1]->position().x, points[i + 1]->position().z};
+        const glm::vec2 q{p.x, p.z};
+        const glm::vec2 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0 ? glm::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, glm::length(q - (a + t * ab)));
+    }
+    return best;
+}
+
+const engine::object* level_group_of(const engine::object* o) {
+    for (; o; o = o->parent())
+        if (o->parent() && o->parent()->name() == "Levels") return o;
+    return nullptr;
+}
+
+// A traffic car that ends its drive stands there for the rest of the level: its resting
+// place must lie clear of the bus's lane, on every level whose route it can meet. A
+// level's own cars are held to that level's route; the town's cars to every route.
+TEST(shipped_levels, NoTrafficCarComesToRestInTheBussLane) {
+    // Lane half-width of the bus plus a car's half-width and a little room between.
+    constexpr float clear = 4.5f;
+    char tmpl[] = "/tmp/hr-levels-test-XXXXXX";
+    const fs::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "levels");
+        ctx.start_run("gameplay");
+        std::vector<std::pair<const engine::object*, autopilot_route*>> routes;
+        std::vector<platform::waypoint_follower*> followers;
+        std::function<void(engine::object&)> walk = [&](engine::object& o) {
+            if (auto* r = o.get_component<autopilot_route>()) routes.push_back({level_group_of(&o), r});
+            if (auto* f = o.get_component<platform::waypoint_follower>()) followers.push_back(f);
+            for (auto& c : o.children()) walk(*c);
+        };
+        for (auto* root : ctx.rt().roots()) walk(*root);
+        ASSERT_EQ(routes.size(), 20u);
+        int resting = 0;
+        for (auto* f : followers) {
+            if (f->loop || f->waypoints.empty()) continue;
+            const engine::object* group = level_group_of(&f->owner());
+            if (f->owner().name() == "train") continue;  // on its rails, never on the road
+            ++resting;
+            const glm::vec3 rest = f->waypoints.back()->position();
+            for (auto& [route_group, route] : routes) {
+                if (group ? route_group != group : route_group->name().rfind("pk_", 0) != 0) continue;
+                EXPECT_GE(distance_to_route(rest, route->points), clear)
+                    << f->owner().path() << " rests at (" << rest.x << ", " << rest.z << ") in the lane of " << route_group->name();
+            }
+        }
+        EXPECT_GT(resting, 10);
+    }
+    fs::remove_all(data);
+}
+
+}  // namespace
