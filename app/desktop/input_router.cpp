@@ -32,6 +32,9 @@ const char* method_of(action a) {
     case action::control_scheme: return "controlchange";
     case action::brake_sound: return "breek";
     case action::respawn: return "re_born";
+    case action::door: return "opendoor";
+    case action::toll_pay: return "coin";
+    case action::toll_video: return "rewrd";
     default: return nullptr;
     }
 }

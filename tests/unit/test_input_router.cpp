@@ -72,6 +72,9 @@ TEST_F(input_router_test, CabKeysPressTheShownPressableButton) {
     bound_button("start_shown", "startbus");
     bound_button("camera_greyed", "switchcamera").interactable = false;
     bound_button("lights", "headlights");
+    bound_button("door", "opendoor");
+    bound_button("pay", "coin");
+    bound_button("video", "rewrd").owner().set_active(false);
     frames(1);
     take();
     const struct {
@@ -82,6 +85,9 @@ TEST_F(input_router_test, CabKeysPressTheShownPressableButton) {
         {SDLK_c, {}},               // the camera button is greyed
         {SDLK_l, {"lights.poke"}},
         {SDLK_m, {}},               // no mirror button in this cab
+        {SDLK_o, {"door.poke"}},
+        {SDLK_t, {"pay.poke"}},
+        {SDLK_v, {}},               // the toll panel's video button is hidden
     };
     for (auto& c : cases) {
         send(c.key, true);
