@@ -114,6 +114,7 @@ bool input_router::menu_mode(engine::runtime& rt) const { return rt.time_scale()
 
 void input_router::forget_run() {
     horn_ = nullptr;
+    ui_ = nullptr;
     focus_ = nullptr;
     held_.clear();
     key_steer_ = 0;
@@ -167,9 +168,10 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
 }
 
 void input_router::move_focus(engine::runtime& rt, int dir) {
+    // Only what a tap could reach: not the buttons under the pause panel's backdrop.
     std::vector<engine::button*> list;
     for (auto* b : rt.find_all<engine::button>())
-        if (b->can_press()) list.push_back(b);
+        if (b->can_press() && (!ui_ || ui_->reachable(b))) list.push_back(b);
     if (list.empty()) {
         focus_ = nullptr;
         return;
@@ -303,6 +305,7 @@ void input_router::rumble(engine::runtime& rt) {
 
 void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt) {
     rumble(rt);
+    ui_ = &ui;
     if (menu_mode(rt)) {
         if (focus_) {
             bool live = false;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/desktop/input_router.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
 #include "engine/type_registry.h"
@@ -291,6 +292,33 @@ TEST_F(hud_layout_test, ThePausePanelsButtonsStandApart) {
         EXPECT_EQ(hud(screen, true).size(), 4u);  // menu, restart, resume, captions
         EXPECT_EQ(overlaps(screen, true), "") << screen.x << "x" << screen.y;
     }
+}
+
+// Tab moves the focus only over what a tap could reach: on the pause panel its own four
+// buttons, never the HUD's under its backdrop; a tap on a HUD button there does nothing.
+TEST_F(hud_layout_test, FocusAndTapsOnThePausePanelReachOnlyItsButtons) {
+    ctx_->rt().find_object("/Canvas/hud/pause")->get_component<engine::button>()->press();
+    ctx_->advance_frames(1);
+    const glm::vec2 screen{1560, 720};
+    hud(screen);
+    desktop::input_router router;
+    router.apply(ctx_->rt(), ui_, {}, screen, 1.0 / 60.0);
+    std::set<std::string> focused;
+    for (int i = 0; i < 12; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_TAB;
+        desktop::client_requests req;
+        router.handle(e, ctx_->rt(), req);
+        ASSERT_NE(router.focus(), nullptr);
+        focused.insert(router.focus()->owner().path());
+    }
+    EXPECT_EQ(focused, (std::set<std::string>{"/Overlay/pause/resume", "/Overlay/pause/restart", "/Overlay/pause/menu",
+                                              "/Overlay/pause/captions"}));
+    const auto* cam = ui_.find("camera");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(ui_.button_at(cam->rect.centre()), nullptr);
+    EXPECT_NE(ui_.button_at(ui_.find("resume")->rect.centre()), nullptr);
 }
 
 }  // namespace
