@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/desktop/ad_overlay.h"
 #include "app/desktop/input_router.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
@@ -319,6 +320,33 @@ TEST_F(hud_layout_test, FocusAndTapsOnThePausePanelReachOnlyItsButtons) {
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(ui_.button_at(cam->rect.centre()), nullptr);
     EXPECT_NE(ui_.button_at(ui_.find("resume")->rect.centre()), nullptr);
+}
+
+// The adverts' own controls (the corner banners and the full-screen adverts' close
+// control) lie over no game control: not over the HUD, nor over the completion panel that
+// shows with the banners, on 16:9 and 19.5:9 screens.
+TEST_F(hud_layout_test, NoAdvertControlLiesOverAGameControl) {
+    for (bool with_panel : {false, true}) {
+        ctx_->rt().find_object("/Canvas/panels/pick_complete")->set_active(with_panel);
+        ctx_->advance_frames(1);
+        for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720), glm::vec2(2340, 1080), glm::vec2(1920, 1080)}) {
+            auto game = hud(screen);
+            for (auto& e : hud(screen, true)) game.push_back(e);
+            ASSERT_GT(game.size(), 10u);
+            const struct {
+                const char* name;
+                desktop::screen_rect r;
+            } adverts[] = {{"left banner", desktop::ad_overlay::banner_rect(screen, false)},
+                           {"right banner", desktop::ad_overlay::banner_rect(screen, true)},
+                           {"close control", desktop::ad_overlay::close_rect(screen)}};
+            for (auto& ad : adverts)
+                for (auto& e : game) {
+                    const auto& b = e.rect;
+                    EXPECT_FALSE(ad.r.min.x < b.max.x && b.min.x < ad.r.max.x && ad.r.min.y < b.max.y && b.min.y < ad.r.max.y)
+                        << ad.name << " over " << e.obj->path() << " at " << screen.x << "x" << screen.y;
+                }
+        }
+    }
 }
 
 }  // namespace
