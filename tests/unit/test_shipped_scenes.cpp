@@ -1,6 +1,7 @@
 // Checks over the game's own scene files, the faults a player meets that no single
 // level's scenario would notice: a sound, sprite or model that a scene names but the
-// assets do not hold, and a traffic car that comes to rest in the lane the bus must take.
+// assets do not hold, a traffic car that comes to rest in the lane the bus must take,
+// and a garage whose models sink through the turntable or whose lock lets SELECT show.
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,7 +16,11 @@
 
 #include "app/headless/autopilot_route.h"
 #include "app/headless/scenario.h"
+#include "engine/image.h"
+#include "engine/mesh_renderer.h"
 #include "engine/object.h"
+#include "engine/text.h"
+#include "engine/ui_rect.h"
 #include "engine/runtime.h"
 #include "platform/waypoint_follower.h"
 
@@ -119,6 +124,48 @@ TEST(shipped_levels, NoTrafficCarComesToRestInTheBussLane) {
             }
         }
         EXPECT_GT(resting, 10);
+    }
+    fs::remove_all(data);
+}
+
+// The three vehicles stand on the garage's turntable, wheels on its top and every corner
+// of their box over it; the lock over SELECT hides it whole; the captions name the
+// vehicle only, as the price goes with the buy button and so away once bought.
+TEST(shipped_scenes, TheGarageShowsItsVehiclesOnTheTurntableAndItsLocksWhole) {
+    char tmpl[] = "/tmp/hr-garage-test-XXXXXX";
+    const fs::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "garage");
+        ctx.start_run("mainmanu");
+        auto& rt = ctx.rt();
+        const auto* floor = rt.find_object("/Garage/floor");
+        ASSERT_NE(floor, nullptr);
+        const auto* disc = floor->get_component<engine::mesh_renderer>();
+        const float top = floor->position().y + disc->size.y * 0.5f, radius = disc->size.x * 0.5f;
+        for (const char* name : {"t1", "t2", "t3"}) {
+            const auto* t = rt.find_object(std::string("/Garage/") + name);
+            const glm::vec3 h = t->get_component<engine::mesh_renderer>()->size * 0.5f;
+            EXPECT_NEAR(t->position().y - h.y, top, 0.05f) << name << " does not stand on the turntable";
+            for (float sx : {-1.0f, 1.0f})
+                for (float sz : {-1.0f, 1.0f}) {
+                    const glm::vec3 corner = t->rotation() * glm::vec3(sx * h.x, 0, sz * h.z) + t->position();
+                    EXPECT_LE(glm::length(glm::vec2(corner.x, corner.z)), radius) << name << " reaches past the turntable";
+                }
+        }
+        const auto* go = rt.find_object("/Canvas/bus_selection_panel/go")->get_component<engine::ui_rect>();
+        for (const char* lock : {"lockimg1", "lockimg2"}) {
+            const auto* o = rt.find_object(std::string("/Canvas/bus_selection_panel/") + lock);
+            const auto* r = o->get_component<engine::ui_rect>();
+            EXPECT_EQ(r->anchor, go->anchor);
+            EXPECT_EQ(r->offset, go->offset);
+            EXPECT_GE(r->size.x, go->size.x);
+            EXPECT_GE(r->size.y, go->size.y);
+            EXPECT_GE(o->get_component<engine::image>()->opacity, 1.0f) << lock << " lets SELECT show through";
+        }
+        for (const char* caption : {"ptxt1", "ptxt2", "ptxt3"}) {
+            const std::string text = rt.find_object(std::string("/Canvas/bus_selection_panel/") + caption)->get_component<engine::text>()->value;
+            EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << caption << ": " << text;
+        }
     }
     fs::remove_all(data);
 }
