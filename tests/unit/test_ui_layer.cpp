@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +17,8 @@
 #include "app/desktop/input_router.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
+#include "engine/settings_store.h"
+#include "engine/text.h"
 #include "engine/type_registry.h"
 #include "engine_fixture.h"
 #include "platform/control_mode_switch.h"
@@ -347,6 +351,50 @@ TEST_F(hud_layout_test, NoAdvertControlLiesOverAGameControl) {
                 }
         }
     }
+}
+
+// The menu's coin balance stays in its box beside the coin icon for every value the
+// store can hold: the text's rectangle is clear of the icon, and the longest numbers,
+// shrunk as far as the text drawing shrinks, still fit it on one line.
+TEST(menu_layout, TheCoinBalanceFitsBesideItsIconForEvery32BitValue) {
+    char tmpl[] = "/tmp/hr-coins-test-XXXXXX";
+    const std::filesystem::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "coins");
+        ctx.start_run("mainmanu");
+        imgui_context imgui;
+        // The client's own font where the machine has it: its digits are wider.
+        ImFont* font = imgui.font;
+        const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        if (std::filesystem::exists(dejavu)) {
+            font = ImGui::GetIO().Fonts->AddFontFromFileTTF(dejavu, 40.0f);
+            unsigned char* px = nullptr;
+            int w = 0, h = 0;
+            ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+        }
+        desktop::ui_layer ui{nullptr};
+        for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)})
+            for (std::int32_t coins : {std::numeric_limits<std::int32_t>::min(), -1, 0, 2147483647}) {
+                ctx.rt().store().write("coins", coins);
+                ctx.advance_frames(1);
+                ImGui::GetIO().DisplaySize = ImVec2(screen.x, screen.y);
+                ImGui::NewFrame();
+                ui.draw(ctx.rt(), ImGui::GetBackgroundDrawList(), font, screen, {{-1, -1}, false}, false);
+                ImGui::EndFrame();
+                const auto *box = ui.find("coins"), *icon = ui.find("icon"), *value = ui.find("value");
+                ASSERT_TRUE(box && icon && value);
+                const auto* txt = value->obj->get_component<engine::text>();
+                ASSERT_EQ(txt->value, std::to_string(coins));
+                const auto& v = value->rect;
+                EXPECT_GE(v.min.x, icon->rect.max.x) << coins;
+                EXPECT_GE(v.min.x, box->rect.min.x);
+                EXPECT_LE(v.max.x, box->rect.max.x);
+                const float smallest = txt->font_size * desktop::ui_scale(screen) * 0.6f;
+                EXPECT_LE(font->CalcTextSizeA(smallest, FLT_MAX, 0.0f, txt->value.c_str()).x, v.size().x)
+                    << coins << " at " << screen.x << "x" << screen.y;
+            }
+    }
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace
