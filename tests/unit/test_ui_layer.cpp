@@ -397,4 +397,38 @@ TEST(menu_layout, TheCoinBalanceFitsBesideItsIconForEvery32BitValue) {
     std::filesystem::remove_all(data);
 }
 
+// A locked level's button shows its lock and, above it, its number.
+TEST(menu_layout, ALockedLevelButtonShowsItsNumberAboveItsLock) {
+    char tmpl[] = "/tmp/hr-locks-test-XXXXXX";
+    const std::filesystem::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "locks");
+        ctx.start_run("mainmanu");
+        ctx.rt().find_object("/Canvas/mainmnau_panel")->set_active(false);
+        ctx.rt().find_object("/Canvas/pick_level")->set_active(true);
+        ctx.advance_frames(1);
+        imgui_context imgui;
+        desktop::ui_layer ui{nullptr};
+        for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)}) {
+            ImGui::NewFrame();
+            ui.draw(ctx.rt(), ImGui::GetBackgroundDrawList(), imgui.font, screen, {{-1, -1}, false}, false);
+            ImGui::EndFrame();
+            int locked = 0;
+            for (auto& e : ui.layout()) {
+                if (e.obj->name() != "lock") continue;
+                ++locked;
+                const auto* button = ui.find(e.obj->parent()->name());
+                ASSERT_NE(button, nullptr);
+                // The label is drawn centred, 26 reference pixels high (less on a low button).
+                const float label = std::min(26.0f * desktop::ui_scale(screen), button->rect.size().y * 0.55f);
+                const float label_bottom = button->rect.centre().y + label * 0.5f;
+                EXPECT_GE(e.rect.min.y, label_bottom - 1.0f) << e.obj->parent()->name() << " hides its number";
+                EXPECT_LE(e.rect.max.y, button->rect.max.y + 0.5f);
+            }
+            EXPECT_EQ(locked, 9);
+        }
+    }
+    std::filesystem::remove_all(data);
+}
+
 }  // namespace
