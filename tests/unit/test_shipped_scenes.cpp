@@ -1,9 +1,12 @@
 // Checks over the game's own scene files, the faults a player meets that no single
 // level's scenario would notice: a sound, sprite or model that a scene names but the
 // assets do not hold, a traffic car that comes to rest in the lane the bus must take,
-// and a garage whose models sink through the turntable or whose lock lets SELECT show.
+// a garage whose models sink through the turntable or whose lock lets SELECT show, and
+// an end view seen from inside a building.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,10 +19,13 @@
 
 #include "app/headless/autopilot_route.h"
 #include "app/headless/scenario.h"
+#include "engine/collider.h"
 #include "engine/image.h"
+#include "engine/rigid_body.h"
 #include "engine/mesh_renderer.h"
 #include "engine/object.h"
 #include "engine/text.h"
+#include "engine/type_registry.h"
 #include "engine/ui_rect.h"
 #include "engine/runtime.h"
 #include "platform/waypoint_follower.h"
@@ -166,6 +172,58 @@ TEST(shipped_scenes, TheGarageShowsItsVehiclesOnTheTurntableAndItsLocksWhole) {
             const std::string text = rt.find_object(std::string("/Canvas/bus_selection_panel/") + caption)->get_component<engine::text>()->value;
             EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << caption << ": " << text;
         }
+    }
+    fs::remove_all(data);
+}
+
+bool segment_meets_box(glm::vec3 a, glm::vec3 b, glm::vec3 lo, glm::vec3 hi) {
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float d = b[i] - a[i];
+        if (std::abs(d) < 1e-6f) {
+            if (a[i] < lo[i] || a[i] > hi[i]) return false;
+            continue;
+        }
+        float ta = (lo[i] - a[i]) / d, tb = (hi[i] - a[i]) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The end view circles the bus where pick level 1 ends, between the town's buildings: in
+// a whole turn no building stands between the bus and the camera, nor round the camera.
+TEST(shipped_scenes, TheEndViewIsNeverTakenFromBehindABuilding) {
+    char tmpl[] = "/tmp/hr-endview-test-XXXXXX";
+    const fs::path data = mkdtemp(tmpl);
+    {
+        auto& types = engine::type_registry::instance();
+        for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "endview");
+        ctx.start_run("gameplay");
+        ctx.advance_frames(2);
+        auto& rt = ctx.rt();
+        auto* bus = rt.find_object("/Player");
+        bus->get_component<engine::rigid_body>()->set_kinematic(true);
+        bus->set_position(rt.find_object("/Levels/pk_level1/route/ap12")->position() + glm::vec3(0, 1, 0));
+        ctx.advance_frames(2);
+        std::vector<std::pair<glm::vec3, glm::vec3>> walls;
+        for (auto& b : rt.find_object("/World/city")->children())
+            if (auto* c = b->get_component<engine::collider>()) walls.push_back({c->world_center() - c->size * 0.5f, c->world_center() + c->size * 0.5f});
+        ASSERT_GT(walls.size(), 10u);
+        auto* camera = rt.find_object("/Player/end_camera");
+        camera->set_active(true);
+        const glm::vec3 centre = bus->position();
+        int blocked = 0, frames = 0;
+        for (; frames < 31 * 60; ++frames) {
+            ctx.advance_frames(1);
+            const glm::vec3 eye = camera->position();
+            for (auto& [lo, hi] : walls)
+                if (segment_meets_box(centre + glm::vec3(0, 1, 0), eye, lo, hi)) ++blocked;
+        }
+        EXPECT_EQ(blocked, 0) << "of " << frames << " frames";
     }
     fs::remove_all(data);
 }
