@@ -302,18 +302,8 @@ desktop::pointer_input web_client::steering_pointer() const {
     return primary();
 }
 
-engine::button* web_client::button_at(glm::vec2 at) const {
-    // The topmost pressable button there, as the scene interface finds it.
-    const auto& layout = ui_->layout();
-    for (auto it = layout.rbegin(); it != layout.rend(); ++it) {
-        auto* b = it->obj->get_component<engine::button>();
-        if (b && b->can_press() && it->rect.contains(at)) return b;
-    }
-    return nullptr;
-}
-
 void web_client::press_with(finger& f) {
-    if ((f.held = button_at(f.at))) f.held->pointer_down();
+    if ((f.held = ui_->button_at(f.at))) f.held->pointer_down();
 }
 
 void web_client::release(finger& f) {
@@ -321,11 +311,7 @@ void web_client::release(finger& f) {
     f.held = nullptr;
     if (!b || !rt_ || !still_live(*rt_, b)) return;
     b->pointer_up();
-    for (auto& e : ui_->layout())
-        if (e.obj == &b->owner() && e.rect.contains(f.at) && b->can_press()) {
-            b->press();
-            return;
-        }
+    if (ui_->button_at(f.at) == b) b->press();
 }
 
 void web_client::touch(int id, glm::vec2 at, bool down) {
@@ -338,7 +324,7 @@ void web_client::touch(int id, glm::vec2 at, bool down) {
             it = fingers_.emplace(id, f).first;
             if (primary_id_ < 0 || !fingers_.count(primary_id_)) {
                 primary_id_ = id;
-                it->second.on_button = button_at(at) != nullptr;
+                it->second.on_button = ui_->button_at(at) != nullptr;
             } else {
                 press_with(it->second);
             }

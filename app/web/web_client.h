@@ -85,7 +85,6 @@ private:
     void draw(double real_dt);
     desktop::pointer_input primary() const;
     desktop::pointer_input steering_pointer() const;
-    engine::button* button_at(glm::vec2 at) const;
     void press_with(finger& f);
     void release(finger& f);
 
