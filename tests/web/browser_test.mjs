@@ -2,7 +2,7 @@
 // by puppeteer-core), on its own local server: the page loads, the start-up picture and
 // then the menu are drawn (pixels checked by their numbers), taps go through the garage
 // to pick level 1, the level starts, a touch on the pedal while another finger steers
-// moves the bus, the pause key and a lost focus pause the level, and the coins, the bought bus and the opened levels survive a reload.
+// moves the bus, tilting the phone steers, the pause key and a lost focus pause the level, and the coins, the bought bus and the opened levels survive a reload.
 // Then: a second tab is told the game is open elsewhere, and an unreadable save is kept
 // aside under another key while the game starts afresh.
 //
@@ -174,6 +174,21 @@ async function run(browser, url) {
   check(kmh >= 5, `a touch on the pedal moves the bus (${kmh.toFixed(1)} km/h)`);
   check(!!wheel, "the steering wheel is on screen");
   check(turned >= 0.05, `and a second finger turns it meanwhile (steering ${turned.toFixed(2)})`);
+
+  // Tilt steering from the orientation sensor: the STEER button to the tilt scheme, then
+  // the phone rolled 20 degrees to the right, as a steering wheel (held in landscape, that
+  // is about its short axis: beta, signed by which way the screen is turned).
+  for (let i = 0; i < 4 && !(await rect(page, "controls/tilt")); i++) await tap(page, "hud/scheme");
+  check(!!(await rect(page, "controls/tilt")), "the STEER button reaches the tilt scheme");
+  await page.evaluate(() => {
+    const angle = screen.orientation ? screen.orientation.angle : 0;
+    const roll = angle === 90 ? { beta: 20, gamma: 0 } : angle === 270 ? { beta: -20, gamma: 0 }
+               : angle === 180 ? { beta: 0, gamma: -20 } : { beta: 0, gamma: 20 };
+    window.dispatchEvent(new DeviceOrientationEvent("deviceorientation", { alpha: 0, ...roll }));
+  });
+  await sleep(300);
+  const tilt = await page.evaluate(() => Module.ccall("hr_steer", "number", [], []));
+  check(tilt > 0.3, `tilting the phone steers (steering ${tilt.toFixed(2)})`);
 
   // The keyboard with the desktop's bindings (P pauses), and the page losing the focus.
   await page.keyboard.press("KeyP");
