@@ -1,10 +1,12 @@
 // The browser build in headless Chromium (Debian's, driven through the DevTools protocol
 // by puppeteer-core), on its own local server: the page loads, the start-up picture and
-// then the menu are drawn (pixels checked by their numbers), taps go through the garage
-// to pick level 1, the level starts, a touch on the pedal while another finger steers
-// moves the bus, tilting the phone steers, the pause key and a lost focus pause the level, and the coins, the bought bus and the opened levels survive a reload.
-// Then: a second tab is told the game is open elsewhere, and an unreadable save is kept
-// aside under another key while the game starts afresh.
+// then the menu are drawn (pixels checked by their numbers), RATE US opens its page in a
+// new tab with noopener, taps go through the garage to pick level 1, the level starts, a
+// touch on the pedal while another finger turns the wheel moves the bus, tilting the
+// phone steers, the pause key and a lost focus pause the level, and the coins, the bought
+// bus and the opened levels survive a reload. Then: a second tab is told the game is
+// open elsewhere, and an unreadable save is kept aside under another key while the game
+// starts afresh.
 //
 //   node tests/web/browser_test.mjs [SITE_DIR]      (default build/web)
 //   HR_CHROMIUM=/path/to/chromium overrides the browser.
@@ -132,6 +134,17 @@ async function run(browser, url) {
   check(blue && blue[2] > 150 && blue[0] < 120, `the menu's play button is drawn (${blue})`);
   check(share(img, 0, 60, width, 250, ([r, g, b]) => r + g + b > 200) > 0.8, "the menu's sky behind it");
   check(await store(page, "coins") === grant, "the first visit's coins");
+
+  // RATE US: the deployment's store page in a new tab that cannot reach this page.
+  const opened = new Promise((resolve) => browser.once("targetcreated", resolve));
+  await tap(page, "rate");
+  const tab = await Promise.race([opened, sleep(5000).then(() => null)]);
+  check(tab && tab.url().startsWith("https://heavyroute.example/store"), `RATE US opens the store page in a new tab (${tab && tab.url()})`);
+  const tab_page = tab && await tab.page();
+  if (tab_page) {
+    check(await tab_page.evaluate(() => window.opener === null), "without a way back to the game (noopener)");
+    await tab_page.close();
+  }
 
   // The garage: the next bus, bought; then pick mode, level 1.
   await tap(page, "mainmnau_panel/play");
