@@ -6,6 +6,11 @@
 # nlohmann-json report faults with them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# WebAssembly SIMD (current browsers and Node) for the game's own code: GLM's matrix
+# products are a good part of a frame. Bullet stays scalar: vectorised, its steps come
+# out differently from the desktop's (a scenario's drive ended elsewhere), and the web
+# build has to play the same game.
+add_compile_options(-msimd128)
 # The warnings are chosen for GCC; clang skips the ones it spells differently. Clang 14
 # warns that it will drop <experimental/coroutine>, the only coroutine header of
 # emscripten 3.1's C++ library (engine/coroutine.h takes <coroutine> where there is one).
@@ -42,7 +47,9 @@ add_library(hr_bullet STATIC
   ${HR_BULLET_SRC}/btBulletCollisionAll.cpp
   ${HR_BULLET_SRC}/btBulletDynamicsAll.cpp)
 target_include_directories(hr_bullet SYSTEM PUBLIC ${HR_BULLET_SRC})
-target_compile_options(hr_bullet PRIVATE -w -O2)
+# Bullet throws nothing; built without emscripten's exception support its calls stay
+# plain wasm calls instead of going through JavaScript for unwinding.
+set_property(TARGET hr_bullet PROPERTY COMPILE_OPTIONS -w -O2 -fno-exceptions)
 
 add_library(hr_imgui STATIC
   ${HR_IMGUI_SRC}/imgui.cpp ${HR_IMGUI_SRC}/imgui_draw.cpp ${HR_IMGUI_SRC}/imgui_tables.cpp

@@ -71,10 +71,23 @@ bool read_json(const std::filesystem::path& file, json& out, std::string& err) {
         err = "cannot be opened";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // In blocks: a stream buffer poured into a string stream goes a character at a time,
+    // which the web build feels in every scene load. Bounded again, for a file that grew.
+    std::string text;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > max_file_bytes) {
+            err = "is larger than " + std::to_string(max_file_bytes >> 20) + " MB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        err = "cannot be read";
+        return false;
+    }
     try {
-        out = json::parse(ss.str());
+        out = json::parse(text);
     } catch (const json::exception& e) {
         // Also a number too large for a double, a range error: read_build_list has no
         // other guard.
