@@ -11,6 +11,7 @@
 #include "app/desktop/client.h"
 #include "app/headless/autopilot.h"
 #include "app/headless/first_step.h"
+#include "app/headless/handling.h"
 #include "app/headless/monkey.h"
 #include "app/headless/paths.h"
 #include "app/headless/scenario.h"
@@ -42,6 +43,9 @@ void usage(std::ostream& out) {
            "                      SECONDS of game time, checking the saved game after each\n"
            "                      scene load; exit code 1 on a fault\n"
            "  --seed N            the monkey's seed (default 1): the same seed, the same run\n"
+           "  --handling          drive each vehicle headless on a flat pad and print its\n"
+           "                      turning circle, steering, acceleration, braking and\n"
+           "                      reverse figures beside their goals\n"
            "  --time-to-first-step\n"
            "                      start headless, load pick level 1 as the menu would and\n"
            "                      print the milliseconds from process start to the end of\n"
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
     int bench_frames = 0;
     std::filesystem::path data_dir, assets_dir;
     bool verbose = false, scenario_mode = false, autoplay_mode = false, first_step_mode = false, attract = false;
+    bool handling_mode = false;
     std::vector<std::string> autoplay_words;
     double monkey_seconds = 0;
     unsigned long long monkey_seed = 1;
@@ -130,6 +135,8 @@ int main(int argc, char** argv) {
                 std::cerr << "heavyroute: --seed needs a whole number\n";
                 return 2;
             }
+        } else if (a == "--handling") {
+            handling_mode = true;
         } else if (a == "--time-to-first-step") {
             first_step_mode = true;
         } else if (a == "--scenario") {
@@ -152,6 +159,7 @@ int main(int argc, char** argv) {
     if (assets_dir.empty()) assets_dir = headless::default_assets_dir(argv[0]);
     if (data_dir.empty()) data_dir = headless::default_data_dir();
 
+    if (handling_mode) return headless::run_handling(assets_dir, verbose);
     if (first_step_mode) return headless::run_time_to_first_step(assets_dir, verbose, process_start);
     if (monkey_seconds > 0) return headless::run_monkey(monkey_seconds, monkey_seed, assets_dir, verbose);
     if (attract) {

@@ -11,6 +11,7 @@
 #include "engine/type_registry.h"
 #include "platform/control_mode_switch.h"
 #include "platform/haptics_player.h"
+#include "platform/steering_law.h"
 #include "platform/vehicle_controller.h"
 
 namespace desktop {
@@ -113,7 +114,7 @@ void input_router::forget_run() {
     horn_ = nullptr;
     focus_ = nullptr;
     held_.clear();
-    key_steer_ = 0;
+    key_steer_ = button_steer_ = 0;
     driving_input_ = false;
     dragging_ = false;
     vibrations_seen_ = -1;
@@ -315,14 +316,15 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
     platform::control_mode_switch* sw = mode_switch(rt, v);
     const int scheme = sw ? sw->scheme() : -1;
 
-    // Keyboard steering eases in and back, as a held wheel would.
+    v->steering_help = steering_help_;
+    const float dt = float(real_dt);
     const float target = (held_.count(action::steer_right) ? 1.0f : 0.0f) - (held_.count(action::steer_left) ? 1.0f : 0.0f);
-    const float rate = float(real_dt) * (target == 0.0f ? 5.0f : 2.5f);
-    key_steer_ += std::clamp(target - key_steer_, -rate, rate);
+    key_steer_ = platform::follow_key_steer(key_steer_, target, dt, v->steer_seconds);
 
     // The selected scheme's own on-screen control.
     float pointer_steer = 0.0f;
     bool pointer_steering = false;
+    float button_target = 0.0f;
     if (sw) {
         const std::vector<engine::object*>* controls = nullptr;
         if (scheme == platform::control_mode_switch::touch_buttons) controls = &sw->touch_controls;
@@ -335,8 +337,8 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
         if (controls && p.down && scheme == platform::control_mode_switch::touch_buttons) {
             for (auto& el : ui.layout())
                 if (under(el.obj, *controls) && el.rect.contains(p.position)) {
-                    if (name_has(el.obj, "left")) pointer_steer = -1, pointer_steering = true;
-                    else if (name_has(el.obj, "right")) pointer_steer = 1, pointer_steering = true;
+                    if (name_has(el.obj, "left")) button_target = -1;
+                    else if (name_has(el.obj, "right")) button_target = 1;
                 }
         } else if (hit || (dragging_ && p.down)) {
             if (hit && !dragging_) drag_rect_ = hit->rect;
@@ -348,9 +350,9 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
                 float turn = ang - wheel_start_angle_;
                 while (turn > 3.14159f) turn -= 6.28318f;
                 while (turn < -3.14159f) turn += 6.28318f;
-                pointer_steer = std::clamp(turn / 2.0f, -1.0f, 1.0f);
+                pointer_steer = platform::shape_direct_steer(turn / 2.0f, sensitivity_);
             } else {
-                pointer_steer = std::clamp(d.x / std::max(last.size().x * 0.5f, 1.0f), -1.0f, 1.0f);
+                pointer_steer = platform::shape_direct_steer(d.x / std::max(last.size().x * 0.5f, 1.0f), sensitivity_);
             }
             pointer_steering = dragging_ = true;
         }
@@ -358,16 +360,27 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
         if (scheme == platform::control_mode_switch::tilt) {
             const float t = has_tilt_sensor_ ? tilt_
                                              : (p.position.x >= 0 ? std::clamp((p.position.x - screen.x * 0.5f) / (screen.x * 0.35f), -1.0f, 1.0f) : 0.0f);
-            pointer_steer = std::fabs(t) < 0.05f ? 0.0f : t;
+            pointer_steer = std::fabs(t) < 0.05f ? 0.0f : platform::shape_direct_steer(t, sensitivity_);
             pointer_steering = true;
         }
     }
+    // The touch buttons move the wheels as the keys do, and run back when let go.
+    button_steer_ = platform::follow_key_steer(button_steer_, button_target, dt, v->steer_seconds);
+    if (button_target != 0.0f || button_steer_ != 0.0f) {
+        pointer_steer = button_steer_;
+        pointer_steering = true;
+    }
 
     float steer = key_steer_;
-    if (std::fabs(pad_steer_) > std::fabs(steer)) steer = pad_steer_;
+    const float stick = platform::shape_direct_steer(pad_steer_, sensitivity_);
+    if (std::fabs(stick) > std::fabs(steer)) steer = stick;
     if (pointer_steering && std::fabs(pointer_steer) > std::fabs(steer)) steer = pointer_steer;
-    const float throttle = std::max(held_.count(action::throttle) ? 1.0f : 0.0f, pad_throttle_);
-    const float brake = std::max(held_.count(action::brake) ? 1.0f : 0.0f, pad_brake_);
+    const float accelerate = std::max(held_.count(action::throttle) ? 1.0f : 0.0f, pad_throttle_);
+    const float slow = std::max(held_.count(action::brake) ? 1.0f : 0.0f, pad_brake_);
+    // In REV the vehicle drives backward on its brake input and brakes on its throttle
+    // (the on-screen brake pedal is the one shown then): the keys keep their meaning.
+    const float throttle = v->reverse_allowed ? slow : accelerate;
+    const float brake = v->reverse_allowed ? accelerate : slow;
 
     // Leave the vehicle to its on-screen pedals when nothing here is held, and write a
     // zero once when a key or trigger lets go.

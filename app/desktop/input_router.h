@@ -10,6 +10,11 @@
 // from its centre, and tilt follows a gamepad's accelerometer or else the mouse across
 // the window.
 //
+// Keys and the touch scheme's buttons turn the wheels at the vehicle's own rate and let
+// them run back when released (platform/steering_law.h); the wheel, the joystick, tilt
+// and a pad's stick steer directly through the player's sensitivity curve. The
+// accelerate key drives the way FWD or REV chose and the brake key brakes in both.
+//
 // With a game controller: left stick steers, right trigger accelerates, left trigger
 // brakes. In menus (no vehicle, or the game paused) the d-pad moves a focus over the
 // buttons and A presses.
@@ -65,6 +70,13 @@ public:
     // The level's pause handler, as the pause button calls it; false outside a level.
     static bool pause_level(engine::runtime& rt);
 
+    // The player's handling choices: the direct schemes' response curve (1 linear) and
+    // whether the largest steering angle falls with speed.
+    void set_handling(float steer_sensitivity, bool steering_help) {
+        sensitivity_ = steer_sensitivity;
+        steering_help_ = steering_help;
+    }
+
     // The button the gamepad focus is on in menus, if any.
     const engine::button* focus() const { return focus_; }
     bool gamepad_connected() const { return !pads_.empty(); }
@@ -79,6 +91,9 @@ private:
     input_bindings bindings_;
     std::set<action> held_;
     float key_steer_ = 0.0f;
+    float button_steer_ = 0.0f;  // the touch scheme's left and right buttons
+    float sensitivity_ = 1.0f;
+    bool steering_help_ = true;
     float pad_steer_ = 0.0f, pad_throttle_ = 0.0f, pad_brake_ = 0.0f;
     float tilt_ = 0.0f;
     bool has_tilt_sensor_ = false;
