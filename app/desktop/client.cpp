@@ -19,6 +19,7 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
@@ -166,6 +167,8 @@ bool client::open(std::string& error) {
     renderer_ = std::make_unique<renderer>();
     if (!renderer_->init(error)) return false;
     ui_ = std::make_unique<ui_layer>(renderer_.get());
+    minimap_ = std::make_unique<minimap_overlay>();
+    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) { m->paint(e, dl, f, s); });
 
     input_bindings b;
     const auto file = input_bindings::file_in(opt_.data_dir);
@@ -242,6 +245,7 @@ void client::end_run() {
         input_->forget_run();
     }
     if (audio_) audio_->forget_run();
+    if (minimap_) minimap_->forget_run();
     rt_.reset();
     tour_.reset();
     if (renderer_) renderer_->forget_run();
@@ -320,6 +324,7 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     const float steer = scheme ? std::clamp(scheme->vehicle->steer, -1.0f, 1.0f) : 0.0f;
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
         for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
+    minimap_->update(rt);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;

@@ -166,6 +166,7 @@ void ui_layer::draw(engine::runtime& rt, ImDrawList* dl, ImFont* font, glm::vec2
                     v = ImVec2(mid.x + x * c - y * sn, mid.y + x * sn + y * c);
                 }
             }
+        if (painter_) painter_(e, dl, font, scale);
     }
     turns_.clear();
 

@@ -20,6 +20,7 @@
 // pointer_up(), and press() when it ends on the same button.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     // Turns an element's drawing about its centre this frame (the steering wheel).
     void turn(const engine::object* o, float radians) { turns_.push_back({o, radians}); }
     const element* find(const std::string& name) const;
+    // Called after each element is drawn, in drawing order, so that the front end can
+    // fill an element's rectangle (the minimap) under whatever is drawn later.
+    using painter = std::function<void(const element&, ImDrawList*, ImFont*, float scale)>;
+    void set_painter(painter p) { painter_ = std::move(p); }
 
 private:
     void walk(engine::object& o, const screen_rect& parent, glm::vec2 screen, float scale);
@@ -84,6 +89,7 @@ private:
     renderer* renderer_;
     std::vector<element> layout_;
     std::vector<std::pair<const engine::object*, float>> turns_;
+    painter painter_;
     engine::button* held_ = nullptr;
     bool was_down_ = false;
 };

@@ -213,8 +213,8 @@ TEST_F(ui_pointer_test, LayoutListsShownElementsInDrawingOrder) {
 namespace {
 
 // The driving HUD of the real game: in every steering scheme, from outside and from the
-// cab, on 16:9 and 19.5:9 windows, no button (nor the gear, mirror, clock, level or
-// speed display a button could hide) covers another.
+// cab, on 16:9 and 19.5:9 windows, no button (nor the gear, mirror, clock, level, speed
+// display, minimap or route guidance a button could hide) covers another.
 class hud_layout_test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -243,7 +243,7 @@ protected:
         for (const auto& e : ui_.layout()) {
             bool on_panel = false;
             for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels";
-            static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances", "speedometer"};
+            static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances", "speedometer", "minimap", "route"};
             if (on_panel == panels && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
         }
         return out;
