@@ -162,9 +162,15 @@ void vehicle_controller::physics_step() {
     auto* rb = body();
     if (!rb || !rb->native() || !rb->world() || !rb->active_and_enabled()) {
         drop_rig();
+        placed_ = false;
         return;
     }
     if (take_build()) drop_rig();
+    // No heavy vehicle covers this in one step.
+    const glm::vec3 place = owner().position();
+    if (placed_ && glm::length(place - last_place_) > 8.0f) ++relocations_;
+    last_place_ = place;
+    placed_ = true;
     if (rig_ && (&rig_->rb != rb || rig_->generation != rb->native_generation())) drop_rig();
     if (!rig_) {
         rig_ = std::make_unique<rig>(*this, *rb);

@@ -102,6 +102,9 @@ public:
     // with the reverse permission.
     bool reversing() const;
     int wheel_count() const;
+    // Times the vehicle was put somewhere by code (a relocation, a respawn) since it
+    // entered the world: a jump between two physics steps that no driving covers.
+    int relocations() const { return relocations_; }
     // The largest road-wheel angle at the present speed, degrees.
     float steer_limit_degrees() const;
     // The front wheels' angle now, degrees (positive to the right).
@@ -135,6 +138,9 @@ private:
     float steer_angle_ = 0.0f;
     bool reverse_mode_ = false;
     const engine::component* build_ = nullptr;  // the vehicle_build taken, if any
+    int relocations_ = 0;
+    bool placed_ = false;  // last_place_ holds the place at the last physics step
+    glm::vec3 last_place_{0.0f};
     std::optional<float> pinned_speed_;
     std::optional<int> pinned_gear_;
 };

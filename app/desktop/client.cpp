@@ -20,6 +20,7 @@
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
@@ -168,6 +169,7 @@ bool client::open(std::string& error) {
     if (!renderer_->init(error)) return false;
     ui_ = std::make_unique<ui_layer>(renderer_.get());
     minimap_ = std::make_unique<minimap_overlay>();
+    fade_ = std::make_unique<relocation_fade>();
     ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) { m->paint(e, dl, f, s); });
 
     input_bindings b;
@@ -246,6 +248,7 @@ void client::end_run() {
     }
     if (audio_) audio_->forget_run();
     if (minimap_) minimap_->forget_run();
+    if (fade_) fade_->forget_run();
     rt_.reset();
     tour_.reset();
     if (renderer_) renderer_->forget_run();
@@ -325,7 +328,9 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
         for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
     minimap_->update(rt);
+    fade_->update(rt, real_dt);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
+    fade_->draw(ImGui::GetBackgroundDrawList(), font_, screen, s);
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
         for (auto& e : ui_->layout())

@@ -41,6 +41,7 @@ class renderer;
 class audio_player;
 class input_router;
 class minimap_overlay;
+class relocation_fade;
 
 struct client_options {
     std::filesystem::path assets_dir;
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<ui_layer> ui_;
     std::unique_ptr<input_router> input_;
     std::unique_ptr<minimap_overlay> minimap_;
+    std::unique_ptr<relocation_fade> fade_;
     std::unique_ptr<audio_player> audio_;
     ad_overlay ads_;
     std::unique_ptr<engine::diagnostic_log> log_;

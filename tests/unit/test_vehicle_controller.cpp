@@ -180,9 +180,12 @@ TEST_F(vehicle_test, a_respawn_teleport_keeps_the_vehicle_state) {
     seconds(5);
     const int gear = car->current_gear();
     ASSERT_GE(gear, 1);
+    EXPECT_EQ(car->relocations(), 0) << "driving is no relocation";
     car->owner().set_position({100, 2, 100});
     frames(1);
     EXPECT_NEAR(car->owner().position().x, 100.0f, 0.5f);
+    steps(1);
+    EXPECT_EQ(car->relocations(), 1);
     EXPECT_EQ(car->current_gear(), gear);
     EXPECT_GT(car->speed_kmh(), 5.0f);
 }
