@@ -10,6 +10,8 @@
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "platform/control_mode_switch.h"
+#include "platform/cab_look.h"
+#include "platform/follow_camera.h"
 #include "platform/haptics_player.h"
 #include "platform/steering_law.h"
 #include "platform/vehicle_controller.h"
@@ -125,6 +127,8 @@ void input_router::release_all(engine::runtime& rt) {
     horn_ = nullptr;
     held_.clear();
     pad_steer_ = pad_throttle_ = pad_brake_ = 0;
+    pad_look_x_ = pad_look_y_ = 0;
+    right_held_ = view_drag_ = false;
     dragging_ = false;
     if (auto* v = player_vehicle(rt); v && (driving_input_ || steer_input_)) {
         v->throttle = 0;
@@ -264,8 +268,17 @@ void input_router::handle(const SDL_Event& e, engine::runtime& rt, client_reques
     case SDL_CONTROLLERBUTTONUP:
         pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, rt);
         return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_RIGHT) right_held_ = e.type == SDL_MOUSEBUTTONDOWN;
+        return;
+    case SDL_MOUSEMOTION:
+        if (right_held_) look_drag_ += glm::vec2(float(e.motion.xrel), float(e.motion.yrel));
+        return;
     case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_steer_ = axis(e.caxis.value);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) pad_look_x_ = axis(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) pad_look_y_ = axis(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_steer_ = axis(e.caxis.value);
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) pad_throttle_ = std::max(0.0f, axis(e.caxis.value));
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) pad_brake_ = std::max(0.0f, axis(e.caxis.value));
         return;
@@ -297,8 +310,45 @@ void input_router::rumble(engine::runtime& rt) {
     selections_seen_ = light;
 }
 
+void input_router::look(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, float dt) {
+    // A left press on the bare picture starts a view drag; on any UI element it does not.
+    if (p.down && !was_down_) {
+        view_drag_ = true;
+        for (const auto& el : ui.layout())
+            if (el.rect.contains(p.position)) view_drag_ = false;
+        last_pointer_ = p.position;
+    }
+    if (!p.down) view_drag_ = false;
+    was_down_ = p.down;
+    glm::vec2 drag = look_drag_;
+    look_drag_ = glm::vec2(0.0f);
+    if (view_drag_) {
+        drag += p.position - last_pointer_;
+        last_pointer_ = p.position;
+    }
+    // The stick turns the view at up to 150 degrees a second, as a drag of that many pixels.
+    const glm::vec2 stick = glm::vec2(pad_look_x_, pad_look_y_) * (150.0f / 0.3f) * dt;
+    const bool held = right_held_ || view_drag_ || pad_look_x_ != 0.0f || pad_look_y_ != 0.0f;
+    drag += stick;
+    platform::follow_camera* outside = nullptr;
+    platform::cab_look* cab = nullptr;
+    for (auto* c : rt.find_all<platform::follow_camera>())
+        if (c->active_and_enabled()) outside = c;
+    for (auto* c : rt.find_all<platform::cab_look>())
+        if (c->active_and_enabled()) cab = c;
+    if (held) {
+        if (outside) outside->orbit(drag.x * 0.3f, drag.y * 0.2f);
+        if (cab) cab->look(drag.x * 0.2f, -drag.y * 0.15f);
+    } else if (looking_) {
+        if (outside) outside->release();
+        if (cab) cab->release();
+    }
+    looking_ = held;
+}
+
 void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt) {
     rumble(rt);
+    if (!menu_mode(rt)) look(rt, ui, p, float(real_dt));
     if (menu_mode(rt)) {
         if (focus_) {
             bool live = false;

@@ -15,6 +15,10 @@
 // and a pad's stick steer directly through the player's sensitivity curve. The
 // accelerate key drives the way FWD or REV chose and the brake key brakes in both.
 //
+// The view: dragging with the right mouse button (or with the left one from a spot of
+// the picture that holds no control) or the pad's right stick swings the outside camera
+// round the vehicle, which drifts back behind once let go, and looks round in the cab.
+//
 // With a game controller: left stick steers, right trigger accelerates, left trigger
 // brakes. In menus (no vehicle, or the game paused) the d-pad moves a focus over the
 // buttons and A presses.
@@ -87,6 +91,7 @@ private:
     void move_focus(engine::runtime& rt, int dir);
     bool menu_mode(engine::runtime& rt) const;
     void rumble(engine::runtime& rt);
+    void look(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, float dt);
 
     input_bindings bindings_;
     std::set<action> held_;
@@ -96,6 +101,13 @@ private:
     bool steering_help_ = true;
     float pad_steer_ = 0.0f, pad_throttle_ = 0.0f, pad_brake_ = 0.0f;
     float tilt_ = 0.0f;
+    glm::vec2 look_drag_{0.0f};      // right-button drag since the last frame, pixels
+    bool right_held_ = false;
+    bool view_drag_ = false;         // a left-button drag that began on the bare picture
+    bool was_down_ = false;
+    glm::vec2 last_pointer_{0.0f};
+    float pad_look_x_ = 0.0f, pad_look_y_ = 0.0f;
+    bool looking_ = false;
     bool has_tilt_sensor_ = false;
     bool driving_input_ = false;  // last frame wrote the vehicle's throttle and brake
     bool steer_input_ = false;    // ... and its steering
