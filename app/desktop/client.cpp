@@ -21,6 +21,7 @@
 #include "app/desktop/input_router.h"
 #include "app/desktop/minimap_overlay.h"
 #include "app/desktop/relocation_fade.h"
+#include "app/desktop/settings_host.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
@@ -177,6 +178,9 @@ bool client::open(std::string& error) {
     if (!b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
+    settings_ = std::make_unique<settings_host>();
+    const bool quiet = opt_.hidden || !opt_.screenshot.empty();
+    settings_->load(opt_.settings_file ? *opt_.settings_file : quiet ? std::filesystem::path() : player_settings::default_path(), file);
 
     audio_ = std::make_unique<audio_player>();
     if (opt_.sound) {
@@ -249,6 +253,7 @@ void client::end_run() {
     if (audio_) audio_->forget_run();
     if (minimap_) minimap_->forget_run();
     if (fade_) fade_->forget_run();
+    if (settings_) settings_->forget_run();
     rt_.reset();
     tour_.reset();
     if (renderer_) renderer_->forget_run();
@@ -407,6 +412,7 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::End();
         ImGui::PopFont();
     }
+    settings_->draw(rt, *input_, captions_on(), font_, s);
 }
 
 void client::draw_attract_note(glm::vec2 screen) {
@@ -444,7 +450,7 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
     pointer_input p;
     if (pointer_override_) p = *pointer_override_;
     else if (!ImGui::IsMousePosValid(&io.MousePos)) p = {{-1, -1}, false};
-    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !(help_ && io.WantCaptureMouse)};
+    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
     pointer_ = p;
     draw_overlays(rt, screen, p, real_dt);
     ImGui::Render();
@@ -510,6 +516,7 @@ bool client::step(double real_dt) {
             ui_->release(rt);
             input_router::pause_level(rt);
         }
+        if (settings_->handle(e, rt, *input_)) continue;
         input_->handle(e, rt, req);
     }
     if (take_over && !quit_) {
@@ -525,6 +532,7 @@ bool client::step(double real_dt) {
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) platform::captions_switch::choose(rt, !captions_on());
     for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = sound_heard();
+    settings_->apply(rt, *input_, *minimap_, audio_.get());
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();

@@ -60,6 +60,7 @@ public:
     input_router& operator=(const input_router&) = delete;
 
     const input_bindings& bindings() const { return bindings_; }
+    void set_bindings(input_bindings b) { bindings_ = std::move(b); }
     void handle(const SDL_Event& e, engine::runtime& rt, client_requests& out);
     // Once a frame, before the engine frame: held keys, sticks and scheme controls.
     void apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt);

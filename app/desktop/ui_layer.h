@@ -52,8 +52,10 @@ struct screen_rect {
     glm::vec2 centre() const { return (min + max) * 0.5f; }
 };
 
-// Reference-pixel scale of a window.
+// Reference-pixel scale of a window, times the player's UI scale.
 float ui_scale(glm::vec2 screen);
+// The player's UI scale: 0.75 .. 1 (the HUD fills a 16:9 screen at 1); 1 unless set.
+void set_ui_scale_factor(float f);
 // Where an element with this anchor, offset and size sits inside `parent` at `scale`.
 screen_rect place(const screen_rect& parent, float scale, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size);
 

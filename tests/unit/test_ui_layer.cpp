@@ -274,10 +274,14 @@ TEST_F(hud_layout_test, NoButtonCoversAnotherInAnySchemeViewOrWindowShape) {
         for (int s = platform::control_mode_switch::touch_buttons; s <= platform::control_mode_switch::joystick; ++s) {
             scheme->select(s);
             ctx_->advance_frames(1);
-            for (glm::vec2 screen : screens) {
-                EXPECT_GT(hud(screen).size(), 10u);
-                EXPECT_EQ(overlaps(screen), "") << view << " view, scheme " << s << ", " << screen.x << "x" << screen.y;
-            }
+            for (glm::vec2 screen : screens)
+                for (float player_scale : {0.75f, 1.0f}) {
+                    desktop::set_ui_scale_factor(player_scale);
+                    EXPECT_GT(hud(screen).size(), 10u);
+                    EXPECT_EQ(overlaps(screen), "") << view << " view, scheme " << s << ", " << screen.x << "x" << screen.y
+                                                    << ", UI scale " << player_scale;
+                }
+            desktop::set_ui_scale_factor(1.0f);
         }
         camera->press();
         ctx_->advance_frames(2);
@@ -288,7 +292,7 @@ TEST_F(hud_layout_test, ThePausePanelsButtonsStandApart) {
     ctx_->rt().find_object("/Canvas/hud/pause")->get_component<engine::button>()->press();
     ctx_->advance_frames(1);
     for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)}) {
-        EXPECT_EQ(hud(screen, true).size(), 4u);  // menu, restart, resume, captions
+        EXPECT_EQ(hud(screen, true).size(), 5u);  // menu, restart, resume, captions, settings
         EXPECT_EQ(overlaps(screen, true), "") << screen.x << "x" << screen.y;
     }
 }
