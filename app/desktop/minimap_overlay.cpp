@@ -144,7 +144,14 @@ void minimap_overlay::paint_map(const ui_layer::element& e, ImDrawList* dl, ImFo
     for (std::size_t i = 1; i < ahead_.size(); ++i)
         dl->AddLine(iv(to_screen(ahead_[i - 1])), iv(to_screen(ahead_[i])), col({0.25f, 0.8f, 1.0f}, 0.9f), 3.0f * scale);
     for (const auto& m : view.markers()) {
-        const glm::vec2 p = to_screen(m.xz);
+        glm::vec2 p = to_screen(m.xz);
+        // What the route leads to stays on the map's edge, in its direction, when it is
+        // farther than the map reaches.
+        if (m.on_the_way) {
+            const glm::vec2 half = 0.5f * r.size() - glm::vec2(10.0f * scale), d = p - mid;
+            const float over = std::max(std::fabs(d.x) / std::max(half.x, 1.0f), std::fabs(d.y) / std::max(half.y, 1.0f));
+            if (over > 1.0f) p = mid + d / over;
+        }
         dl->AddCircleFilled(iv(p), (m.on_the_way ? 6.0f : 4.0f) * scale, col(m.color));
         dl->AddCircle(iv(p), (m.on_the_way ? 6.0f : 4.0f) * scale, col({0, 0, 0}, 0.7f), 0, 1.2f);
         if (m.on_the_way && !m.label.empty())
@@ -152,7 +159,8 @@ void minimap_overlay::paint_map(const ui_layer::element& e, ImDrawList* dl, ImFo
     }
     arrow(dl, mid, 18.0f * scale, heading_up_ ? 0.0f : spin + *heading * pi / 180.0f, col({1.0f, 0.85f, 0.1f}), col({0, 0, 0}, 0.8f));
     // Which way north is, when the map turns.
-    const glm::vec2 north = heading_up_ ? mid + turn({0, -1}, -spin) * (0.5f * r.size().x - 14.0f * scale) : glm::vec2(mid.x, r.min.y + 14.0f * scale);
+    const glm::vec2 north = heading_up_ ? mid + turn({0, -1}, -spin) * (0.5f * r.size().x - 14.0f * scale)
+                                        : glm::vec2(r.max.x - 14.0f * scale, r.min.y + 14.0f * scale);
     dl->AddText(font, 16.0f * scale, iv(north - glm::vec2(5.0f, 8.0f) * scale), col({1, 1, 1}, 0.9f), "N");
     dl->PopClipRect();
     dl->AddRect(iv(r.min), iv(r.max), col({0, 0, 0}, 0.6f), 0.0f, 0, 2.0f);
