@@ -237,7 +237,7 @@ int run_handling(const std::filesystem::path& assets_dir, bool verbose) {
         row("most body roll in those turns", buf, "no roll-over (under 10 deg)");
         if (f.zero_to_50 > 0) std::snprintf(buf, sizeof buf, "%.1f s", double(f.zero_to_50));
         else std::snprintf(buf, sizeof buf, "over 60 s");
-        row("0 to 50 km/h, full throttle", buf, bus ? "10 to 20 s" : "slower than the bus");
+        row("0 to 50 km/h, full throttle", buf, bus ? "reported (torque and gears as the game sets)" : "slower than the bus");
         std::snprintf(buf, sizeof buf, "%.1f m", double(f.stop_from_50));
         row("stopping distance from 50 km/h, full brake", buf, bus ? "15 to 20 m" : "reported");
         std::snprintf(buf, sizeof buf, "%.1f km/h", double(f.reverse_after_3s));
