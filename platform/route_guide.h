@@ -47,7 +47,7 @@ public:
     std::size_t next_point() const { return next_; }
     std::size_t point_count() const { return points_.size(); }
 
-    static constexpr float lookahead = 14.0f;    // m: where the arrow points along the route
+    static constexpr float lookahead = 10.0f;    // m: where the arrow points along the route
     static constexpr float turn_degrees = 35.0f; // a bend at least this sharp is a turn
     static constexpr float sight_reach = 12.0f;
     static constexpr float horizon = 800.0f;     // m ahead looked at for events
