@@ -1,4 +1,8 @@
 // Input routing.
+//
+// Sections: the cab keys' handlers and lookups; finding and pressing bound buttons;
+// focus and pause; keys, pad buttons and SDL events (handle); pad rumble; the view drag
+// (look); once a frame: steering, pedals and the schemes' controls (apply).
 #include "app/desktop/input_router.h"
 
 #include <algorithm>
