@@ -7,15 +7,20 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/desktop/client.h"
+#include "app/desktop/message_box.h"
 #include "app/headless/autopilot.h"
 #include "app/headless/first_step.h"
 #include "app/headless/monkey.h"
 #include "app/headless/paths.h"
 #include "app/headless/scenario.h"
+#include "app/headless/scratch_folder.h"
+#include "engine/data_folder.h"
+#include "engine/store_file.h"
 
 namespace {
 
@@ -179,31 +184,56 @@ int main(int argc, char** argv) {
         if (errno == ERANGE) return fail("--seed needs a whole number below 2^64 (18446744073709551616)");
     }
 
-    std::filesystem::path data_dir = data_text, assets_dir = assets_text;
+    std::filesystem::path assets_dir = assets_text;
     if (assets_dir.empty()) assets_dir = headless::default_assets_dir(argv[0]);
-    if (data_dir.empty()) data_dir = headless::default_data_dir();
     const bool verbose_on = bool(*verbose);
-
-    if (*first_step) return headless::run_time_to_first_step(assets_dir, verbose_on, process_start);
-    if (monkey_seconds > 0) return headless::run_monkey(monkey_seconds, monkey_seed, assets_dir, verbose_on);
+    const bool given_data_dir = !data_text.empty();
+    // Every scenario and the start-up timing begin from a fresh save of their own.
+    if (given_data_dir && (*scenario || *first_step))
+        return fail(std::string(*first_step ? "--time-to-first-step" : "--scenario") +
+                    " does not take --data-dir: it always starts from a fresh save in a scratch folder of its own");
+    std::vector<headless::level_choice> levels;
     if (*attract) {
         play.attract = headless::parse_level_choice(*autoplay ? words : std::vector<std::string>{"all"});
         if (play.attract.empty()) return fail("--attract plays all, pick N or parking N");
     } else if (*autoplay) {
-        const auto levels = headless::parse_level_choice(words);
+        levels = headless::parse_level_choice(words);
         if (levels.empty()) return fail("--autoplay needs all, pick N or parking N");
-        return headless::run_autoplay(levels, assets_dir, verbose_on, process_start);
     }
-    if (*scenario) {
-        if (words.empty()) return fail("--scenario needs at least one file");
-        if (!play.screenshot.empty()) {
-            play.assets_dir = assets_dir;
-            play.data_dir = data_dir;
-            return desktop::run_scenarios_with_pictures(words, play, verbose_on);
+    if (*scenario && words.empty()) return fail("--scenario needs at least one file");
+    const bool plays_window = !*first_step && monkey_seconds <= 0 && (*attract || !*autoplay) && !*scenario;
+    if (!plays_window) headless::scratch_folder::remove_on_signals();
+
+    // The player's data folder, claimed for the rest of the process before anything in it
+    // is read: by the game, and by the headless modes that were given it.
+    std::unique_ptr<engine::data_folder> folder;
+    if (plays_window || given_data_dir) {
+        std::filesystem::path dir = data_text;
+        if (dir.empty()) dir = headless::default_data_dir();
+        std::string error;
+        auto why = engine::data_folder::refusal::unsafe;
+        if (dir.empty())
+            error = "no home folder (HOME is unset and the user database has none for this user): "
+                    "give the data folder with --data-dir DIR";
+        else
+            folder = engine::data_folder::claim(dir, why, error);
+        if (!folder) {
+            std::cerr << "heavyroute: " << error << "\n";
+            if (plays_window) desktop::show_error_box(error);
+            return 1;
         }
+        engine::store_file(folder->dir() / "store.json").remove_leftovers();
+    }
+    const std::filesystem::path data_dir = folder ? folder->dir() : std::filesystem::path();
+
+    if (*first_step) return headless::run_time_to_first_step(assets_dir, verbose_on, process_start);
+    if (monkey_seconds > 0) return headless::run_monkey(monkey_seconds, monkey_seed, assets_dir, verbose_on, data_dir);
+    if (!*attract && *autoplay) return headless::run_autoplay(levels, assets_dir, verbose_on, process_start, data_dir);
+    play.assets_dir = assets_dir;
+    if (*scenario) {
+        if (!play.screenshot.empty()) return desktop::run_scenarios_with_pictures(words, play, verbose_on);
         return headless::run_scenarios(words, assets_dir, verbose_on);
     }
-    play.assets_dir = assets_dir;
     play.data_dir = data_dir;
     if (bench_frames > 0) return desktop::run_bench(play, bench_frames);
     return desktop::run_client(play);

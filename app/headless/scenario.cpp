@@ -1,6 +1,7 @@
 // The scenario runner: reading files, running their lines, and the runs of the program
 // they drive.
 #include "app/headless/scenario.h"
+#include "app/headless/scratch_folder.h"
 
 #include <unistd.h>
 
@@ -315,19 +316,13 @@ struct file_result {
     std::string message;
 };
 
-std::filesystem::path make_temp_dir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-scenario-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
-    return tmpl;
-}
-
 file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose) {
     file_result r;
     std::ifstream in(file);
     if (!in) return {false, file + ": cannot be opened"};
-    const auto data_dir = make_temp_dir();
+    const scratch_folder scratch("scenario");
     {
-        scenario_context ctx(assets_dir, data_dir, file);
+        scenario_context ctx(assets_dir, scratch.path(), file);
         if (verbose) ctx.log().set_echo(true);
         std::string line;
         while (std::getline(in, line)) {
@@ -347,8 +342,6 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
             }
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data_dir, ec);
     return r;
 }
 
