@@ -26,6 +26,7 @@
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
+#include "engine/settings_store.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "platform/captions_switch.h"
@@ -354,6 +355,8 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     }
 
     if (tour_) draw_attract_note(screen);
+    notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
+    notices_.draw(dl, font_, s, notice_lines_);
 
     ad_choice choice = ads_.draw(ads, dl, font_, screen, p, real_dt);
     // Nobody is there to close the demo's adverts: each goes after a moment on screen.
@@ -478,9 +481,14 @@ frame_pixels client::last_frame() {
 }
 
 bool client::save_screenshot(const std::filesystem::path& file) {
-    const bool ok = write_png(file, last_frame());
-    std::cerr << (ok ? "heavyroute: screenshot " : "heavyroute: cannot write ") << file.string() << "\n";
-    return ok;
+    std::string error;
+    if (write_png(file, last_frame(), error)) {
+        std::cerr << "heavyroute: screenshot " << file.string() << "\n";
+        return true;
+    }
+    std::cerr << "heavyroute: cannot write " << file.string() << ": " << error << "\n";
+    notices_.show("Screenshot not saved: " + error);
+    return false;
 }
 
 bool client::step(double real_dt) {
