@@ -19,6 +19,7 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/leak_reports.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
@@ -147,6 +148,7 @@ bool client::open(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    keep_libraries_for_leak_reports();
     if (SDL_GL_SetSwapInterval(opt_.vsync ? 1 : 0) != 0) opt_.vsync = false;
 
     IMGUI_CHECKVERSION();

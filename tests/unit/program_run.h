@@ -1,4 +1,4 @@
-// The heavyroute executable started from a test with a chosen environment and its output
+// The heavyroute executable (or another program of the tests) started from a test with a chosen environment and its output
 // caught: run() waits for it, start() leaves it running for the test to signal.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     // `env` entries replace or, with a null value, remove variables of the test's own
     // environment. The output goes to `output_file`.
     process(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
-            std::filesystem::path output_file)
+            std::filesystem::path output_file, const std::string& program = HR_HEAVYROUTE_EXE)
         : output_(std::move(output_file)) {
         std::vector<std::string> vars;
         for (char** e = environ; *e; ++e) {
@@ -43,7 +43,7 @@ public:
         std::vector<char*> envp, argv;
         for (auto& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
         envp.push_back(nullptr);
-        std::string exe = HR_HEAVYROUTE_EXE;
+        std::string exe = program;
         argv.push_back(exe.data());
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -113,8 +113,8 @@ private:
 };
 
 inline outcome run(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
-                   const std::filesystem::path& output_file) {
-    process p(args, env, output_file);
+                   const std::filesystem::path& output_file, const std::string& program = HR_HEAVYROUTE_EXE) {
+    process p(args, env, output_file, program);
     return p.wait();
 }
 
