@@ -119,7 +119,9 @@ void settings_store::flush() {
     if (!failing_)
         log_.write("settings store: could not save " + name() + " (" + error + "); kept the previous file, will retry");
     failing_ = true;
-    failure_ = error;
+    // The player is told the cause ("No space left on device"); the log has the path.
+    const auto colon = error.rfind(": ");
+    failure_ = colon == std::string::npos ? error : error.substr(colon + 2);
     next_try_ = now + backoff_;
     backoff_ = std::min(backoff_ * 2, last_backoff);
 }

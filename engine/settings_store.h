@@ -40,8 +40,9 @@ public:
     // and says on stderr when progress is lost.
     bool flush_at_exit();
     bool dirty() const { return dirty_; }
-    // Why changes are not reaching the medium, for the notice the player sees; empty
-    // while every change is saved or about to be.
+    // Why changes are not reaching the medium, in a few words for the notice the player
+    // sees ("No space left on device"; the log has the whole story); empty while every
+    // change is saved or about to be.
     std::string not_saving() const;
 
     // Seconds on a steady clock; the real one unless a test sets its own.
@@ -62,7 +63,7 @@ private:
     bool dirty_ = false;
     bool failing_ = false;    // inside a streak of failed saves, already reported
     bool read_only_ = false;  // unreadable contents could not be moved aside: never replace them
-    std::string failure_;     // the last failed save's reason
+    std::string failure_;     // the last failed save's cause, for the player
     double next_try_ = 0;     // while failing, no save before this time
     double backoff_ = 1;      // seconds until the try after the next failure
 };

@@ -357,14 +357,15 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     }
 
     if (tour_) draw_attract_note(screen);
-    notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
-    notices_.draw(dl, font_, s, notice_lines_);
 
     ad_choice choice = ads_.draw(ads, dl, font_, screen, p, real_dt);
     // Nobody is there to close the demo's adverts: each goes after a moment on screen.
     demo_advert_ = tour_ && ads.full_screen == ad_screen::full::interstitial ? demo_advert_ + real_dt : 0.0;
     if (demo_advert_ > 2.0) choice = ad_choice::close;
     if (!ads_override_) ad_overlay::apply(rt, choice);
+    // Over everything, adverts included: the player must see it.
+    notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
+    notices_.draw(dl, font_, screen, s, notice_lines_);
 
     if (help_) {
         ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

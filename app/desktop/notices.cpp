@@ -1,4 +1,4 @@
-// The notices, drawn top left in a dark box, clear of the cab controls and the adverts.
+// The notices: centred under the row of banners and the coin counter, in a red box.
 #include "app/desktop/notices.h"
 
 #include <imgui.h>
@@ -21,16 +21,16 @@ std::vector<std::string> notices::lines(const std::string& not_saving, double re
     return out;
 }
 
-void notices::draw(ImDrawList* dl, ImFont* font, float scale, const std::vector<std::string>& lines) const {
-    float y = 12 * scale;
+void notices::draw(ImDrawList* dl, ImFont* font, glm::vec2 screen, float scale, const std::vector<std::string>& lines) const {
+    float y = 64 * scale;
+    const float size = 24 * scale, wrap = screen.x * 0.8f;
     for (const auto& line : lines) {
-        const float size = 24 * scale;
-        const ImVec2 ext = font->CalcTextSizeA(size, FLT_MAX, 0, line.c_str());
-        const ImVec2 at(16 * scale, y);
-        dl->AddRectFilled(ImVec2(at.x - 8 * scale, at.y - 4 * scale), ImVec2(at.x + ext.x + 8 * scale, at.y + ext.y + 4 * scale),
-                          IM_COL32(120, 20, 20, 220), 4 * scale);
-        dl->AddText(font, size, at, IM_COL32(255, 255, 255, 255), line.c_str());
-        y += ext.y + 14 * scale;
+        const ImVec2 ext = font->CalcTextSizeA(size, FLT_MAX, wrap, line.c_str());
+        const ImVec2 at(screen.x * 0.5f - ext.x * 0.5f, y);
+        dl->AddRectFilled(ImVec2(at.x - 12 * scale, at.y - 6 * scale), ImVec2(at.x + ext.x + 12 * scale, at.y + ext.y + 6 * scale),
+                          IM_COL32(150, 25, 25, 235), 6 * scale);
+        dl->AddText(font, size, at, IM_COL32(255, 255, 255, 255), line.c_str(), nullptr, wrap);
+        y += ext.y + 18 * scale;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 struct ImDrawList;
 struct ImFont;
 
@@ -18,7 +20,7 @@ public:
     // The lines to show this frame: the store's failure (its reason, empty while saves
     // work) first, then the timed notices still up. Ages the timed ones by `real_dt`.
     std::vector<std::string> lines(const std::string& not_saving, double real_dt);
-    void draw(ImDrawList* dl, ImFont* font, float scale, const std::vector<std::string>& lines) const;
+    void draw(ImDrawList* dl, ImFont* font, glm::vec2 screen, float scale, const std::vector<std::string>& lines) const;
 
 private:
     struct timed {

@@ -285,8 +285,11 @@ TEST_F(client_test, ProgressThatIsNotBeingSavedIsShownUntilASaveWorks) {
     rt().store().write("coins", 12345);
     frames(3);
     ASSERT_EQ(c_->notice_lines().size(), 1u);
-    EXPECT_EQ(c_->notice_lines()[0].rfind("Progress is not being saved: creating " + data_.string(), 0), 0u)
-        << c_->notice_lines()[0];
+    // The cause in a few words, without the paths the log has.
+    const std::string& notice = c_->notice_lines()[0];
+    EXPECT_EQ(notice.rfind("Progress is not being saved: ", 0), 0u) << notice;
+    EXPECT_EQ(notice.find('/'), std::string::npos) << notice;
+    EXPECT_GT(notice.size(), std::string("Progress is not being saved: ").size());
 
     std::filesystem::remove(data_);
     std::filesystem::rename(data_.string() + ".away", data_);
