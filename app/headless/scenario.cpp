@@ -1,5 +1,7 @@
 // The scenario runner: reading files, running their lines, and the runs of the program
-// they drive.
+// they drive. Sections: command table; words and values (splitting a line, parsing and
+// showing values); runs (the context of one run: start, frames, targets); files (what is
+// accepted as a scenario file, the line loop, the closing count).
 #include "app/headless/scenario.h"
 #include "app/headless/scratch_folder.h"
 

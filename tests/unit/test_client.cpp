@@ -1,7 +1,9 @@
 // The desktop client drawing a small test scene off screen (SDL's offscreen video driver,
 // Mesa's software GLES 3). Pictures are checked by their own numbers: where the sky,
 // the texts, the banners and the far town must or must not show; and attract mode on
-// the real game.
+// the real game. In order: the fixture; sky, texts, adverts, mirror and screenshots
+// (a failed one included); the notice of progress not being saved; sprites and the
+// rest of the pictures; attract mode.
 #include "app/desktop/client.h"
 
 #include <dlfcn.h>

@@ -1,6 +1,9 @@
 // The settings store: values across a relaunch, the file format, unreadable files kept
 // aside, failed saves (a full disk among them) that must leave the last good file alone,
 // and writers of a player's progress killed at random moments in the middle of saving.
+// Sections: values and format; unreadable files; failed saves and their retries (the
+// pause between tries, the last try at quit, the size limit, planted links); a full disk
+// (a small tmpfs); a player's progress under SIGKILL.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -244,6 +247,8 @@ TEST_F(settings_store_test, EveryBadFileGetsItsOwnAsideName) {
     EXPECT_EQ(contents, (std::vector<std::string>{"first junk", "second junk", "third junk"}));
     EXPECT_EQ(log_lines_starting("settings store: ").size(), 3u);
 }
+
+// ---- failed saves ------------------------------------------------------------------------
 
 // As root no permission bit stops a save, so the process's file size limit makes every
 // write into the temporary file fail, as a full disk would. Writes past the limit raise
