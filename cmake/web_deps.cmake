@@ -1,6 +1,6 @@
 # The libraries of the web build, compiled with emcc: Bullet and Dear ImGui from their
 # Debian source packages (fetched by scripts/install-deps.sh into build/deps/src), and
-# nlohmann-json, GLM and stb as the system's headers, seen through a folder that holds
+# nlohmann-json, GLM, stb and CLI11 as the system's headers, seen through a folder that holds
 # only them (all of /usr/include would put the host's C library before emscripten's).
 # C++ exceptions are off in emscripten unless both sides ask; the engine and
 # nlohmann-json report faults with them.
@@ -27,7 +27,7 @@ endforeach()
 
 set(hr_system_headers ${CMAKE_BINARY_DIR}/system_headers)
 file(MAKE_DIRECTORY ${hr_system_headers})
-foreach(h nlohmann glm stb)
+foreach(h nlohmann glm stb CLI)
   if(NOT IS_DIRECTORY /usr/include/${h})
     message(FATAL_ERROR "/usr/include/${h} is missing: run scripts/install-deps.sh")
   endif()
@@ -38,6 +38,8 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${hr_system_headers})
 add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm SYSTEM INTERFACE ${hr_system_headers})
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${hr_system_headers})
 add_library(hr_stb INTERFACE)
 target_include_directories(hr_stb SYSTEM INTERFACE ${hr_system_headers}/stb)
 

@@ -1,22 +1,35 @@
-// What the player does, whatever the device: keys by their names in the bindings, gamepad
-// buttons and axes, the pointer over the scheme controls, turned into the game's actions.
-// Driving (steering, throttle, brake) goes to the player's vehicle, steering through the
-// control-mode switch so that it works in every scheme; the cab keys press the on-screen
-// button that is bound to that cab control, so a key does exactly what a tap on the shown
-// button does and nothing when the button is hidden or greyed.
+// Keys by their names in the bindings, gamepad buttons and axes, and the pointer, turned
+// into what the player does in the game, whatever the device: each front end turns its
+// own events into these calls (input_router for SDL, the web front end for the
+// browser's).
+//
+// Driving (steering, throttle, brake) goes to the player's vehicle, steering through
+// the control-mode switch so that it works in every scheme; the cab keys press the
+// on-screen button that is bound to that cab control, so a key does exactly what a tap on
+// the shown button does and nothing when the button is hidden or greyed.
 //
 // The on-screen controls of the four schemes are worked with the pointer: the touch
 // scheme's left and right buttons (controls named with "left" / "right") steer while
 // held, the steering wheel turns with a drag around its centre, the joystick with a drag
-// from its centre, and tilt follows a tilt sensor (a gamepad's accelerometer, a phone's
-// orientation) or else the pointer across the window.
+// from its centre, and tilt follows a gamepad's accelerometer or else the mouse across
+// the window.
 //
-// Gamepad: left stick steers, right trigger accelerates, left trigger brakes. In menus
-// (no vehicle, or the game paused) the d-pad moves a focus over the buttons and A presses.
-// Each front end turns its own events into these calls (input_router for SDL, the web
-// front end for the browser's).
+// Keys and the touch scheme's buttons turn the wheels at the vehicle's own rate and let
+// them run back when released (platform/steering_law.h); the wheel, the joystick, tilt
+// and a pad's stick steer directly through the player's sensitivity curve. The
+// accelerate key drives the way FWD or REV chose and the brake key brakes in both.
+//
+// The view: dragging with the right mouse button (or with the left one from a spot of
+// the picture that holds no control) or the pad's right stick swings the outside camera
+// round the vehicle, which drifts back behind once let go, and looks round in the cab.
+//
+// With a game controller: left stick steers, right trigger accelerates, left trigger
+// brakes. In menus (no vehicle, or the game paused) the d-pad moves a focus over the
+// buttons and A presses.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +65,7 @@ public:
     explicit input_actions(input_bindings b = {});
 
     const input_bindings& bindings() const { return bindings_; }
+    void set_bindings(input_bindings b) { bindings_ = std::move(b); }
     // A key, by the name the bindings file uses ("Left", "A", "Return"), went down or up.
     void key_event(const std::string& name, bool down, bool alt, bool shift, engine::runtime& rt, client_requests& out);
     void pad(pad_button b, bool down, engine::runtime& rt);
@@ -59,25 +73,37 @@ public:
     void set_pad_steer(float v) { pad_steer_ = v; }
     void set_pad_throttle(float v) { pad_throttle_ = v; }
     void set_pad_brake(float v) { pad_brake_ = v; }
+    void set_pad_look(float x, float y) { pad_look_x_ = x, pad_look_y_ = y; }
     // A tilt sensor's steering, -1..1; without one the tilt scheme follows the pointer.
     void set_tilt(float v) { tilt_ = v; }
     void set_tilt_sensor(bool present) { has_tilt_sensor_ = present; }
-
+    // The right mouse button, and how far the pointer moved while it is held.
+    void set_right_button(bool held) { right_held_ = held; }
+    void pointer_moved(glm::vec2 by) {
+        if (right_held_) look_drag_ += by;
+    }
+    // The strongest vibration the game asked for since the last call (a rumble to play).
+    enum class rumble { none, light, heavy };
+    rumble take_rumble(engine::runtime& rt);
     // Once a frame, before the engine frame: held keys, sticks and scheme controls.
     void apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt);
     // The window lost focus: every held key lets go.
     void release_all(engine::runtime& rt);
     // The run is about to end: forget its buttons and vehicle.
     void forget_run();
-    // The strongest vibration the game asked for since the last call (a rumble to play).
-    enum class rumble { none, light, heavy };
-    rumble take_rumble(engine::runtime& rt);
 
     // Presses the shown, pressable button bound to this handler method; false if none.
     static bool press_bound(engine::runtime& rt, const std::string& method);
     static engine::button* find_bound(engine::runtime& rt, const std::string& method);
     // The level's pause handler, as the pause button calls it; false outside a level.
     static bool pause_level(engine::runtime& rt);
+
+    // The player's handling choices: the direct schemes' response curve (1 linear) and
+    // whether the largest steering angle falls with speed.
+    void set_handling(float steer_sensitivity, bool steering_help) {
+        sensitivity_ = steer_sensitivity;
+        steering_help_ = steering_help;
+    }
 
     // The button the gamepad focus is on in menus, if any.
     const engine::button* focus() const { return focus_; }
@@ -86,12 +112,23 @@ private:
     void key(action a, bool down, engine::runtime& rt, client_requests& out);
     void move_focus(engine::runtime& rt, int dir);
     bool menu_mode(engine::runtime& rt) const;
+    void look(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, float dt);
 
     input_bindings bindings_;
     std::set<action> held_;
     float key_steer_ = 0.0f;
+    float button_steer_ = 0.0f;  // the touch scheme's left and right buttons
+    float sensitivity_ = 1.0f;
+    bool steering_help_ = true;
     float pad_steer_ = 0.0f, pad_throttle_ = 0.0f, pad_brake_ = 0.0f;
     float tilt_ = 0.0f;
+    glm::vec2 look_drag_{0.0f};      // right-button drag since the last frame, pixels
+    bool right_held_ = false;
+    bool view_drag_ = false;         // a left-button drag that began on the bare picture
+    bool was_down_ = false;
+    glm::vec2 last_pointer_{0.0f};
+    float pad_look_x_ = 0.0f, pad_look_y_ = 0.0f;
+    bool looking_ = false;
     bool has_tilt_sensor_ = false;
     bool driving_input_ = false;  // last frame wrote the vehicle's throttle and brake
     bool steer_input_ = false;    // ... and its steering

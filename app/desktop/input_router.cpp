@@ -77,10 +77,20 @@ void input_router::handle(const SDL_Event& e, engine::runtime& rt, client_reques
     case SDL_CONTROLLERBUTTONUP:
         if (auto b = pad_button_of(e.cbutton.button)) actions_.pad(*b, e.type == SDL_CONTROLLERBUTTONDOWN, rt);
         return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_RIGHT) actions_.set_right_button(e.type == SDL_MOUSEBUTTONDOWN);
+        return;
+    case SDL_MOUSEMOTION:
+        actions_.pointer_moved(glm::vec2(float(e.motion.xrel), float(e.motion.yrel)));
+        return;
     case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) actions_.set_pad_steer(axis(e.caxis.value));
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) right_stick_.x = axis(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) right_stick_.y = axis(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) actions_.set_pad_steer(axis(e.caxis.value));
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) actions_.set_pad_throttle(std::max(0.0f, axis(e.caxis.value)));
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) actions_.set_pad_brake(std::max(0.0f, axis(e.caxis.value)));
+        actions_.set_pad_look(right_stick_.x, right_stick_.y);
         return;
 #if SDL_VERSION_ATLEAST(2, 0, 14)
     case SDL_CONTROLLERSENSORUPDATE:

@@ -1,6 +1,6 @@
-// SDL's keyboard and game-controller events, turned into the player's actions
-// (input_actions, shared with the web front end). The pointer reaches the scheme
-// controls through apply(). A gamepad's accelerometer steers the tilt scheme; the game's
+// SDL's keyboard, mouse and game-controller events, turned into the player's actions
+// (input_actions, shared with the web front end); the pointer reaches the scheme controls
+// through apply(). A gamepad's accelerometer steers the tilt scheme; the game's
 // vibrations rumble every pad.
 #pragma once
 
@@ -22,6 +22,7 @@ public:
     input_router& operator=(const input_router&) = delete;
 
     const input_bindings& bindings() const { return actions_.bindings(); }
+    void set_bindings(input_bindings b) { actions_.set_bindings(std::move(b)); }
     void handle(const SDL_Event& e, engine::runtime& rt, client_requests& out);
     // Once a frame, before the engine frame: held keys, sticks and scheme controls.
     void apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt);
@@ -33,6 +34,7 @@ public:
         return input_actions::find_bound(rt, method);
     }
     static bool pause_level(engine::runtime& rt) { return input_actions::pause_level(rt); }
+    void set_handling(float steer_sensitivity, bool steering_help) { actions_.set_handling(steer_sensitivity, steering_help); }
 
     const engine::button* focus() const { return actions_.focus(); }
     bool gamepad_connected() const { return !pads_.empty(); }
@@ -40,6 +42,7 @@ public:
 private:
     input_actions actions_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    glm::vec2 right_stick_{0.0f};
 };
 
 }  // namespace desktop

@@ -17,7 +17,8 @@
 namespace desktop {
 
 void draw_scene_ui(engine::runtime& rt, ui_layer& ui, ImFont* font, glm::vec2 screen, const pointer_input& p,
-                   bool pointer_blocked, const engine::button* focus, bool captions) {
+                   bool pointer_blocked, const engine::button* focus, bool captions,
+                   const std::function<void(ImDrawList*)>& over_ui) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     const float s = ui_scale(screen);
     // The steering scheme's own control shows the steering: the wheel turns, the
@@ -29,6 +30,7 @@ void draw_scene_ui(engine::runtime& rt, ui_layer& ui, ImFont* font, glm::vec2 sc
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
         for (auto* o : scheme->wheel_controls) ui.turn(o, steer * 2.0f);
     ui.draw(rt, ImGui::GetBackgroundDrawList(), font, screen, p, pointer_blocked);
+    if (over_ui) over_ui(ImGui::GetBackgroundDrawList());
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
         for (auto& e : ui.layout())

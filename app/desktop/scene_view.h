@@ -3,11 +3,14 @@
 // and the captions of the spoken prompts. The adverts go over it (ad_overlay).
 #pragma once
 
+#include <functional>
+
 #include <glm/glm.hpp>
 
 #include "app/desktop/ui_layer.h"
 
 struct ImFont;
+struct ImDrawList;
 
 namespace engine {
 class runtime;
@@ -17,8 +20,10 @@ class button;
 namespace desktop {
 
 // `pointer_blocked`: a full-screen advert is in front. `focus`: the gamepad or keyboard
-// focus in menus, or null.
+// focus in menus, or null. `over_ui`, if given, draws into the UI's list right after the
+// UI and before the steering control's marker (the desktop's relocation fade).
 void draw_scene_ui(engine::runtime& rt, ui_layer& ui, ImFont* font, glm::vec2 screen, const pointer_input& p,
-                   bool pointer_blocked, const engine::button* focus, bool captions);
+                   bool pointer_blocked, const engine::button* focus, bool captions,
+                   const std::function<void(ImDrawList*)>& over_ui = {});
 
 }  // namespace desktop

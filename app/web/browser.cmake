@@ -5,8 +5,8 @@
 set(HR_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the browser build's site goes")
 set(HR_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 
-set(hr_shared_desktop ad_overlay audio_player frame_stats input_actions input_bindings mesh_builder renderer
-  scene_view texture_patterns ui_layer wav_file)
+set(hr_shared_desktop ad_overlay audio_player frame_stats image_file input_actions input_bindings mesh_builder
+  minimap_overlay relocation_fade renderer scene_view texture_patterns ui_layer)
 list(TRANSFORM hr_shared_desktop PREPEND ${CMAKE_SOURCE_DIR}/app/desktop/)
 list(TRANSFORM hr_shared_desktop APPEND .cpp)
 file(GLOB hr_web_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

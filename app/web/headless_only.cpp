@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/desktop/client.h"
+#include "app/desktop/message_box.h"
 
 namespace desktop {
 
@@ -16,6 +17,7 @@ int no_window() {
 
 int run_client(const client_options&) { return no_window(); }
 int run_bench(const client_options&, int) { return no_window(); }
+void show_error_box(const std::string& text) { std::cerr << "heavyroute: " << text << "\n"; }
 int run_scenarios_with_pictures(const std::vector<std::string>&, const client_options&, bool) { return no_window(); }
 
 }  // namespace desktop

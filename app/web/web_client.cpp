@@ -22,6 +22,8 @@
 
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_view.h"
 #include "app/headless/first_step.h"
@@ -137,6 +139,11 @@ bool web_client::open(std::string& error) {
     renderer_ = std::make_unique<desktop::renderer>();
     if (!renderer_->init(error)) return false;
     ui_ = std::make_unique<desktop::ui_layer>(renderer_.get());
+    minimap_ = std::make_unique<desktop::minimap_overlay>();
+    fade_ = std::make_unique<desktop::relocation_fade>();
+    ui_->set_painter([m = minimap_.get()](const desktop::ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) {
+        m->paint(e, dl, f, s);
+    });
 
     if (!saved_.restore(error)) return false;
     desktop::input_bindings b;
@@ -278,8 +285,11 @@ void web_client::draw(double real_dt) {
 
     const desktop::ad_screen ads = desktop::ad_screen::of(rt);
     const bool captions = platform::captions_switch::captions_on(rt, audio_->is_open() && gesture_seen_);
+    minimap_->update(rt);
+    fade_->update(rt, real_dt);
+    const float scale = desktop::ui_scale(screen);
     desktop::draw_scene_ui(rt, *ui_, font_, screen, p, desktop::ad_overlay::blocks(ads, p.position, screen), input_->focus(),
-                           captions);
+                           captions, [&](ImDrawList* under) { fade_->draw(under, font_, screen, scale); });
     desktop::ad_overlay::apply(rt, ads_.draw(ads, ImGui::GetForegroundDrawList(), font_, screen, p, real_dt));
     ImGui::Render();
     glViewport(0, 0, px.x, px.y);

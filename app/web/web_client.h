@@ -35,6 +35,8 @@ class button;
 namespace desktop {
 class renderer;
 class audio_player;
+class minimap_overlay;
+class relocation_fade;
 }  // namespace desktop
 
 namespace web {
@@ -95,6 +97,8 @@ private:
     std::unique_ptr<desktop::ui_layer> ui_;
     std::unique_ptr<desktop::input_actions> input_;
     std::unique_ptr<desktop::audio_player> audio_;
+    std::unique_ptr<desktop::minimap_overlay> minimap_;
+    std::unique_ptr<desktop::relocation_fade> fade_;
     desktop::ad_overlay ads_;
     saved_folder saved_;
     std::unique_ptr<engine::diagnostic_log> log_;
