@@ -26,7 +26,7 @@ struct run {
         data = mkdtemp(tmpl);
         log.set_echo(false);
         dev.set_launch_urls(false);
-        rt = std::make_unique<engine::runtime>(engine::runtime_config{HR_SOURCE_ASSETS, data, true}, dev, log);
+        rt = std::make_unique<engine::runtime>(engine::runtime_config{HR_SOURCE_ASSETS, data, true, {}}, dev, log);
         for (auto& install : headless::run_installers()) install(*rt);
         rt->boot();
     }

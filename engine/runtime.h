@@ -25,6 +25,7 @@ namespace engine {
 class device;
 class diagnostic_log;
 class settings_store;
+class store_medium;
 class physics_world;
 
 // Scene-wide render state: the sky and the ambient light of the active scene.
@@ -37,6 +38,9 @@ struct runtime_config {
     std::filesystem::path assets_dir;  // holds scenes/, sounds/, config/
     std::filesystem::path data_dir;    // the settings store and the log live here
     bool headless = true;
+    // Where the settings store keeps its text, when not in store.json of the data folder
+    // (the browser build's local storage).
+    std::function<std::unique_ptr<store_medium>()> make_store_medium;
 };
 
 class runtime {

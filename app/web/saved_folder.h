@@ -1,9 +1,8 @@
-// The run's data folder (the settings store, the key bindings, what was kept aside) lives
-// in the browser's local storage: one key a file, "data/<name>". The engine reads and
-// writes its files in memory as on the desktop; at start the folder is filled from the
-// keys, and after every frame each file that changed is written back to its key in one
-// atomic write, and a file that went (renamed aside) loses its key. So an unreadable save
-// is kept aside under the key of the name the store gave it, as on the desktop.
+// The run's data folder (the key bindings and the log) in the browser's local storage:
+// one key a file, "data/<name>". The front end reads and writes its files in memory as on
+// the desktop; at start the folder is filled from the keys, and after every frame each
+// file that changed is written back to its key in one atomic write, and a file that went
+// loses its key. The settings store has its own medium (local_storage_medium).
 #pragma once
 
 #include <filesystem>

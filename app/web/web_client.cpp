@@ -28,6 +28,7 @@
 #include "app/desktop/scene_view.h"
 #include "app/headless/first_step.h"
 #include "app/headless/scenario.h"
+#include "app/web/local_storage_medium.h"
 #include "app/web/page.h"
 #include "engine/button.h"
 #include "engine/device.h"
@@ -171,6 +172,7 @@ bool web_client::start_run(std::string& error) {
     cfg.assets_dir = opt_.assets_dir;
     cfg.data_dir = opt_.data_dir;
     cfg.headless = false;
+    cfg.make_store_medium = [] { return std::make_unique<local_storage_medium>(); };
     rt_ = std::make_unique<engine::runtime>(cfg, *dev_, *log_);
     for (auto& install : headless::run_installers()) install(*rt_);
     if (!rt_->boot()) {

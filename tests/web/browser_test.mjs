@@ -114,7 +114,7 @@ async function run(browser, url) {
   // A save from an earlier visit: three pick levels opened (in the store's own format).
   const setup = await browser.newPage();
   await setup.goto(url + "no-such-page", { waitUntil: "load" });
-  await setup.evaluate(() => { localStorage.clear(); localStorage.setItem("heavyroute/data/store.json", '{\n  "levels": 3\n}\n'); });
+  await setup.evaluate(() => { localStorage.clear(); localStorage.setItem("heavyroute/store.json", '{\n  "levels": 3\n}\n'); });
   await setup.close();
 
   let page = await open_game(browser, url);
@@ -230,13 +230,13 @@ async function run(browser, url) {
   await second.close();
 
   // An unreadable save: kept aside under a key of its own, the game starts afresh.
-  await page.evaluate(() => localStorage.setItem("heavyroute/data/store.json", "{ not a save"));
+  await page.evaluate(() => localStorage.setItem("heavyroute/store.json", "{ not a save"));
   await page.evaluate(() => { Module.hrFrames = 0; });
   await page.goto("about:blank");
   page = await open_game(browser, url);
   await wait_for(page, "the menu after a broken save", async () =>
     (await page.evaluate(() => window.Module && Module.hrScene)) === "mainmanu", 15000);
-  const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("heavyroute/data/store.json.corrupt-"))
+  const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("heavyroute/store.json.corrupt-"))
     .map((k) => localStorage.getItem(k)));
   check(kept.length === 1 && kept[0] === "{ not a save", "the unreadable save is kept aside under another key");
   check(await store(page, "levels") === 0 && await store(page, "coins") === grant, "and the game starts afresh");
