@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang-14, ASan+UBSan, tree build/fuzz) and runs each for
+# Builds the libFuzzer targets (clang-14, ASan+UBSan, CMake preset fuzz in build/fuzz) and runs each for
 # a bounded time from its seed corpus. Fails on a crash, a hang (one input over 10 s), a
 # leak or a sanitizer report; the input that did it is left in build/fuzz/findings/.
 #
 #   scripts/fuzz.sh [SECONDS_EACH] [TARGET...]     (default 30 s, every target)
-#   FUZZ_SECONDS=N sets the time the same way (make fuzz FUZZ_SECONDS=N).
+#   FUZZ_SECONDS=N sets the time the same way (make fuzz FUZZ_SECONDS=N); JOBS=N limits
+#   the parallel compile jobs (default: every CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,10 +14,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(scene_loader settings_store scenario_parser deployment_config input_bindings)
 
-tree=build/fuzz
-cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DHR_FUZZ=ON -DHR_BUILD_TESTS=OFF -DHR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tree" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+tree=build/fuzz  # the preset "fuzz" of CMakePresets.json
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$tree/findings"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
