@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     bool verbose = false, scenario_mode = false, autoplay_mode = false, first_step_mode = false, attract = false;
     std::vector<std::string> autoplay_words;
     double monkey_seconds = 0;
-    unsigned long long monkey_seed = 1;
+    unsigned long long monkey_seed = headless::monkey_default_seed();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* flag) -> std::string {

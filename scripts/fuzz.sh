@@ -18,6 +18,10 @@ tree=build/fuzz  # the preset "fuzz" of CMakePresets.json
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
+# A fixed seed (default 1; HR_FUZZ_SEED, or its older name FUZZ_SEED, sets another) makes
+# a run try the same inputs in the same order on every machine, so CI repeats what passed
+# here; pass another seed to explore.
+seed="${HR_FUZZ_SEED:-${FUZZ_SEED:-1}}"
 mkdir -p "$tree/findings"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -29,11 +33,9 @@ for t in "${targets[@]}"; do
   work="$tree/corpus/$t"
   [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ] || rm -rf "$work"
   mkdir -p "$work"
-  echo "== fuzz_$t: ${seconds} s"
+  echo "== fuzz_$t: ${seconds} s, seed $seed"
   start=$(date +%s)
-  # A fixed seed (FUZZ_SEED, default 1) makes a run try the same inputs in the same order
-  # on every machine, so CI repeats what passed here; pass another seed to explore.
-  if ! "$tree/tests/fuzz/fuzz_$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$tree/tests/fuzz/fuzz_$t" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$tree/findings/$t-" \
        "$work" "tests/fuzz/corpus/$t" >"$tree/fuzz_$t.log" 2>&1; then
     tail -n 60 "$tree/fuzz_$t.log"
