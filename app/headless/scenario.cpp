@@ -1,5 +1,5 @@
-// The scenario runner: reading files, running their lines, and the runs of the program
-// they drive.
+// The scenario runner: reading files, running their lines (tables written out by
+// scenario_script), and the runs of the program they drive.
 #include "app/headless/scenario.h"
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/headless/scenario_script.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
@@ -322,31 +323,52 @@ std::filesystem::path make_temp_dir() {
 }
 
 file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose) {
-    file_result r;
     std::ifstream in(file);
     if (!in) return {false, file + ": cannot be opened"};
-    const auto data_dir = make_temp_dir();
-    {
-        scenario_context ctx(assets_dir, data_dir, file);
-        if (verbose) ctx.log().set_echo(true);
-        std::string line;
-        while (std::getline(in, line)) {
-            ++ctx.line;
-            try {
-                std::vector<std::string> args;
-                const command_spec* c = parse_line(line, args);
-                if (!c) continue;
-                if (c->needs_run && !ctx.started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
-                c->run(ctx, args);
-            } catch (const scenario_failure& f) {
-                r = {false, file + ":" + std::to_string(ctx.line) + ": " + f.what()};
-                break;
-            } catch (const scenario_error& e) {
-                r = {false, file + ":" + std::to_string(ctx.line) + ": error: " + e.what()};
-                break;
+    std::vector<script_line> script;
+    try {
+        script = read_script(in);
+    } catch (const script_error& e) {
+        return {false, file + ":" + std::to_string(e.line) + ": error: " + e.what()};
+    }
+    file_result r;
+    auto data_dir = make_temp_dir();
+    auto ctx = std::make_unique<scenario_context>(assets_dir, data_dir, file);
+    if (verbose) ctx->log().set_echo(true);
+    // A row of a table that runs alone starts over: a new context on a new data folder.
+    bool new_run = false, ran = false;
+    for (const auto& l : script) {
+        if (l.new_run) {
+            new_run = ran;
+            continue;
+        }
+        const std::string row = l.row_line ? " (row at line " + std::to_string(l.row_line) + ")" : "";
+        try {
+            std::vector<std::string> args;
+            const command_spec* c = parse_line(l.text, args);
+            if (!c) continue;
+            if (new_run) {
+                ctx.reset();
+                std::error_code ec;
+                std::filesystem::remove_all(data_dir, ec);
+                data_dir = make_temp_dir();
+                ctx = std::make_unique<scenario_context>(assets_dir, data_dir, file);
+                if (verbose) ctx->log().set_echo(true);
+                new_run = false;
             }
+            ctx->line = l.line;
+            ran = true;
+            if (c->needs_run && !ctx->started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
+            c->run(*ctx, args);
+        } catch (const scenario_failure& f) {
+            r = {false, file + ":" + std::to_string(l.line) + ": " + f.what() + row};
+            break;
+        } catch (const scenario_error& e) {
+            r = {false, file + ":" + std::to_string(l.line) + ": error: " + e.what() + row};
+            break;
         }
     }
+    ctx.reset();
     std::error_code ec;
     std::filesystem::remove_all(data_dir, ec);
     return r;
