@@ -161,7 +161,7 @@ TEST(crash_mid_level, the_relaunched_game_has_the_coins_and_levels_saved_before_
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    reaper.release();
+    (void)reaper.release();  // reaped: nothing is left to kill
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the game ended before the kill";
 
     {

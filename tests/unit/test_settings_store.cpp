@@ -578,7 +578,7 @@ TEST_F(settings_store_test, KilledWriterLeavesTheLastOrTheNextSaveAndNeverLosesP
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        reaper.release();
+        (void)reaper.release();  // reaped: nothing is left to kill
         ASSERT_TRUE(started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own with exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
             << " (" << writer_found_other_values << ": the file was not the last accepted save, "
