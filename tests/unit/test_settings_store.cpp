@@ -1,6 +1,14 @@
 // The settings store: values across a relaunch, the file format, unreadable files kept
 // aside, failed saves (a full disk among them) that must leave the last good file alone,
 // and writers of a player's progress killed at random moments in the middle of saving.
+//
+// Index of this file:
+// [SECTION] Helpers and the fixture
+// [SECTION] Values and the file format
+// [SECTION] Unreadable files kept aside
+// [SECTION] Failed saves
+// [SECTION] A full disk
+// [SECTION] A player's progress under SIGKILL
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -39,6 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+
+// [SECTION] Helpers and the fixture
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -103,6 +113,8 @@ protected:
     engine::diagnostic_log log_;
 };
 
+// [SECTION] Values and the file format
+
 TEST_F(settings_store_test, UnknownKeysReadZeroAndNothingIsSavedUntilAWrite) {
     engine::settings_store s(file_, log_);
     EXPECT_EQ(s.read("coins"), 0);
@@ -164,6 +176,8 @@ TEST_F(settings_store_test, HandEditedFileLoads) {
     EXPECT_TRUE(kept_aside().empty());
     EXPECT_TRUE(log_.lines().empty());
 }
+
+// [SECTION] Unreadable files kept aside
 
 TEST_F(settings_store_test, UnreadableFileIsKeptAsideReportedAndNotOverwritten) {
     struct bad_case {
@@ -242,6 +256,8 @@ TEST_F(settings_store_test, EveryBadFileGetsItsOwnAsideName) {
     EXPECT_EQ(log_lines_starting("settings store: ").size(), 3u);
 }
 
+// [SECTION] Failed saves
+
 // As root no permission bit stops a save, so the temporary file's name is taken by a
 // directory with something in it, which neither open() nor a removal can get past.
 TEST_F(settings_store_test, FailedSaveKeepsThePreviousFileAndRetries) {
@@ -295,7 +311,7 @@ TEST_F(settings_store_test, DiskFullDuringSaveLeavesNoTempFile) {
     EXPECT_EQ(on_disk("coins"), 200);
 }
 
-// ---- a full disk -------------------------------------------------------------------------
+// [SECTION] A full disk
 
 // A tmpfs of a few pages of its own, so the test can fill a real file system to the last
 // byte without touching the machine's disks. Unmounted however the test ends.
@@ -414,7 +430,7 @@ TEST_F(settings_store_test, FullDiskKeepsThePreviousFileAndSavesOnceThereIsRoom)
     }
 }
 
-// ---- a player's progress under SIGKILL ---------------------------------------------------
+// [SECTION] A player's progress under SIGKILL
 
 // The keys the game keeps a player's progress in, as a play session writes them.
 constexpr const char* progress_keys[] = {"c", "coins", "levels", "levelss", "cars", "carss"};
