@@ -42,7 +42,8 @@ bullet_shape tiled_ground(float sx, float sz, int nx, int nz) {
     auto& h = cache[{sx, sz, nx, nz}];
     if (h.shape) return h;
     h.heights = std::make_shared<std::vector<float>>(std::size_t(nx + 1) * std::size_t(nz + 1), 0.0f);
-    auto field = std::make_shared<btHeightfieldTerrainShape>(nx + 1, nz + 1, h.heights->data(), 1.0f, 0.0f, 0.0f, 1, PHY_FLOAT, false);
+    auto field = std::make_shared<btHeightfieldTerrainShape>(nx + 1, nz + 1, h.heights->data(), 1.0f, 0.0f, 0.0f, 1,
+                                                             PHY_FLOAT, false);
     // One grid step per tile; a flat field is centred on its own origin, as the plane is.
     field->setLocalScaling(btVector3(sx / float(nx), 1.0f, sz / float(nz)));
     h.shape = std::move(field);

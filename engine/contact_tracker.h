@@ -98,9 +98,7 @@ private:
             items_.swap(v);
             std::sort(items_.begin(), items_.end(), pair_less<P>());
         }
-        bool contains(const P& p) const {
-            return std::binary_search(items_.begin(), items_.end(), p, pair_less<P>());
-        }
+        bool contains(const P& p) const { return std::binary_search(items_.begin(), items_.end(), p, pair_less<P>()); }
 
     private:
         std::vector<P> items_;

@@ -2,12 +2,12 @@
 // another, printed when the test starts, so that a failing run can be run again as it was.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace test {
 

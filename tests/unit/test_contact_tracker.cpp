@@ -1,7 +1,6 @@
 // The begin and end rules of overlaps and contacts, step by step, without a physics
 // world: which objects hear "entered", "left" and "hit", how often and in what order.
-#include "engine/contact_tracker.h"
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/collider.h"
+#include "engine/contact_tracker.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
@@ -93,8 +91,10 @@ protected:
             const auto colon = s.before.find(':');
             const std::string what = s.before.substr(0, colon);
             engine::collider* c = colliders_.at(s.before.substr(colon + 1));
-            if (what == "forget") t.forget(c);
-            else c->set_enabled(what == "enable");
+            if (what == "forget")
+                t.forget(c);
+            else
+                c->set_enabled(what == "enable");
         }
         t.begin_step();
         for (const auto& m : s.manifolds) {
@@ -136,7 +136,8 @@ const tracker_case cases[] = {
       {"", {}, {"zone.leave:car", "car.leave:zone"}},
       {"", {}, {}}}},
     {"a_body_hears_once_however_many_of_its_colliders_are_inside",
-     {{"", {"zone>wheel", "zone>wheel2"},
+     {{"",
+       {"zone>wheel", "zone>wheel2"},
        {"zone.enter:wheel", "wheel.enter:zone", "car.enter:zone", "zone.enter:wheel2", "wheel2.enter:zone"}},
       {"", {"zone>wheel2"}, {"zone.leave:wheel", "wheel.leave:zone"}},
       {"", {}, {"zone.leave:wheel2", "wheel2.leave:zone", "car.leave:zone"}}}},

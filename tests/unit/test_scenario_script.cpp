@@ -1,13 +1,13 @@
 // Tables of scenario files written out into the lines they run: values in place of the
 // column names, a new run before each row of `each run`, and the tables refused with
 // the line that is wrong.
-#include "app/headless/scenario_script.h"
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "app/headless/scenario_script.h"
 
 namespace {
 
@@ -44,12 +44,8 @@ TEST(scenario_script, tables_are_written_out_row_by_row) {
         {"a name used twice, braces that name nothing, and comments in the body",
          "table A\nrow x\neach row\n{A}{A} {} { A } {1A} # {A}\nend\n",
          {"4:xx {} { A } {1A} # x@2"}},
-        {"an empty body writes nothing",
-         "table A\nrow 1\neach row\nend\nstart\n",
-         {"5:start"}},
-        {"a quoted \"table\" is text, not a table",
-         "\"table\" A\n",
-         {"1:\"table\" A"}},
+        {"an empty body writes nothing", "table A\nrow 1\neach row\nend\nstart\n", {"5:start"}},
+        {"a quoted \"table\" is text, not a table", "\"table\" A\n", {"1:\"table\" A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
