@@ -23,11 +23,11 @@ deps:
 
 build:
 	cmake --preset dev $(CMAKE_FLAGS) >/dev/null
-	cmake --build build/dev -j $(JOBS)
+	cmake --build --preset dev -j $(JOBS)
 
 build-asan:
 	cmake --preset asan $(CMAKE_FLAGS) >/dev/null
-	cmake --build build/asan -j $(JOBS)
+	cmake --build --preset asan -j $(JOBS)
 
 test-dev: build
 	ctest --preset dev -j $(JOBS)
