@@ -7,7 +7,7 @@
 #
 # The files are the sources and headers git knows of (committed, staged, or new and not
 # ignored) under the code folders, so build trees and anything outside them are never
-# touched. A file made by a program is left out by a path in `generated` below.
+# touched, nor links. A file made by a program is left out by a path in `generated` below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
@@ -41,7 +41,7 @@ list_files() {
     grep -E '\.(cpp|h)$' |
     { if [ ${#generated[@]} -gt 0 ]; then grep -v -E "$(IFS='|'; echo "${generated[*]}")"; else cat; fi; } |
     sort -u |
-    while IFS= read -r f; do [ -f "$f" ] && printf '%s\n' "$f"; done
+    while IFS= read -r f; do [ -f "$f" ] && [ ! -L "$f" ] && printf '%s\n' "$f"; done
 }
 
 mapfile -t files < <(list_files)
