@@ -89,8 +89,9 @@ std::size_t read_table(const std::vector<std::string>& lines, std::size_t at, ta
             table::row r{n, {}};
             for (std::size_t k = 1; k < words.size(); ++k) {
                 std::string v = unquote(words[k]);
-                if (v.find_first_of("\"\\{}") != std::string::npos)
-                    throw script_error(n, "a table value holds no quote, backslash or brace: '" + v + "'");
+                // Put in unquoted, a '#' would end the line there without a word.
+                if (v.find_first_of("\"\\{}#") != std::string::npos)
+                    throw script_error(n, "a table value holds no quote, backslash, brace or '#': '" + v + "'");
                 r.values.push_back(std::move(v));
             }
             if (r.values.size() != t.columns.size())
