@@ -572,13 +572,12 @@ struct bullet_world::impl {
                 if (t0 || t1) {
                     collider* trig = t0 ? c0 : c1;
                     collider* other = t0 ? c1 : c0;
-                    contacts.found(contact_tracker::overlap{trig, other, &trig->owner(), &other->owner(),
-                                                            body_object_of(t0 ? r1 : r0, other)},
-                                   pt.getDistance() < 0);
-                } else {
-                    contacts.found(contact_tracker::contact{c0, c1, &c0->owner(), &c1->owner(), body_object_of(r0, c0),
-                                                            body_object_of(r1, c1)},
-                                   pt.getDistance() < touch_distance);
+                    if (contacts.counts(trig, other, pt.getDistance() < 0))
+                        contacts.add(contact_tracker::overlap{trig, other, &trig->owner(), &other->owner(),
+                                                              body_object_of(t0 ? r1 : r0, other)});
+                } else if (contacts.counts_contact(c0, c1, pt.getDistance() < touch_distance)) {
+                    contacts.add(contact_tracker::contact{c0, c1, &c0->owner(), &c1->owner(), body_object_of(r0, c0),
+                                                          body_object_of(r1, c1)});
                 }
             }
         }

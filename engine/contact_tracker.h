@@ -54,22 +54,23 @@ public:
         overlap_mark_ = new_overlaps_.size();
         contact_mark_ = new_contacts_.size();
     }
-    // A point of the pair; `close` when it is near enough to begin one. A pair that was
-    // there at the end of the last step lasts while it has any point.
-    void found(const overlap& o, bool close) {
-        auto dup = [&](const overlap& f) { return f.trigger == o.trigger && f.other == o.other; };
+    // Whether a point of the pair counts: the pair is not yet found in this manifold, and
+    // the point is `close` enough to begin it or the pair was there at the end of the last
+    // step (it lasts while it has any point). A point that counts is then add()ed.
+    bool counts(collider* trigger, collider* other, bool close) const {
+        auto dup = [&](const overlap& f) { return f.trigger == trigger && f.other == other; };
         if (std::any_of(new_overlaps_.begin() + static_cast<std::ptrdiff_t>(overlap_mark_), new_overlaps_.end(), dup))
-            return;
-        if (!close && !last_overlaps_.contains({o.trigger, o.other})) return;
-        new_overlaps_.push_back(o);
+            return false;
+        return close || last_overlaps_.contains({trigger, other});
     }
-    void found(const contact& c, bool close) {
-        auto dup = [&](const contact& f) { return (f.a == c.a && f.b == c.b) || (f.a == c.b && f.b == c.a); };
+    bool counts_contact(collider* a, collider* b, bool close) const {
+        auto dup = [&](const contact& f) { return (f.a == a && f.b == b) || (f.a == b && f.b == a); };
         if (std::any_of(new_contacts_.begin() + static_cast<std::ptrdiff_t>(contact_mark_), new_contacts_.end(), dup))
-            return;
-        if (!close && !last_contacts_.contains(contact_key(c.a, c.b))) return;
-        new_contacts_.push_back(c);
+            return false;
+        return close || last_contacts_.contains(contact_key(a, b));
     }
+    void add(const overlap& o) { new_overlaps_.push_back(o); }
+    void add(const contact& c) { new_contacts_.push_back(c); }
 
     // The step's events against the last step: overlaps left, then overlaps entered, then
     // contacts begun. An overlap whose collider has left the world ends with no "left".

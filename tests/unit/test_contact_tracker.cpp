@@ -73,16 +73,17 @@ protected:
         if (auto gt = point.find('>'); gt != std::string::npos) {
             engine::collider* trig = colliders_.at(point.substr(0, gt));
             engine::collider* other = colliders_.at(point.substr(gt + 1));
-            t.found(engine::contact_tracker::overlap{trig, other, &trig->owner(), &other->owner(),
-                                                     bodies_.at(point.substr(gt + 1))},
-                    close);
+            if (t.counts(trig, other, close))
+                t.add(engine::contact_tracker::overlap{trig, other, &trig->owner(), &other->owner(),
+                                                       bodies_.at(point.substr(gt + 1))});
         } else {
             const auto star = point.find('*');
             const std::string a = point.substr(0, star), b = point.substr(star + 1);
             engine::collider* ca = colliders_.at(a);
             engine::collider* cb = colliders_.at(b);
-            t.found(engine::contact_tracker::contact{ca, cb, &ca->owner(), &cb->owner(), bodies_.at(a), bodies_.at(b)},
-                    close);
+            if (t.counts_contact(ca, cb, close))
+                t.add(
+                    engine::contact_tracker::contact{ca, cb, &ca->owner(), &cb->owner(), bodies_.at(a), bodies_.at(b)});
         }
     }
 
