@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
-  nlohmann-json3-dev libglm-dev libbullet-dev
+  nlohmann-json3-dev libglm-dev libbullet-dev libcli11-dev
   libsdl2-dev libimgui-dev libopenal-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
   # The client's tests draw on Mesa's software renderer through SDL's offscreen driver.
   libgl1-mesa-dri

@@ -19,6 +19,7 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/leak_reports.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
@@ -26,6 +27,7 @@
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
+#include "engine/settings_store.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "platform/captions_switch.h"
@@ -146,6 +148,7 @@ bool client::open(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    keep_libraries_for_leak_reports();
     if (SDL_GL_SetSwapInterval(opt_.vsync ? 1 : 0) != 0) opt_.vsync = false;
 
     IMGUI_CHECKVERSION();
@@ -168,8 +171,10 @@ bool client::open(std::string& error) {
     ui_ = std::make_unique<ui_layer>(renderer_.get());
 
     input_bindings b;
+    // Scenario pictures have no data folder: default keys, and no controls.txt made.
     const auto file = input_bindings::file_in(opt_.data_dir);
-    if (!b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
+    if (!opt_.data_dir.empty() &&
+        !b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
 
@@ -358,6 +363,9 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     demo_advert_ = tour_ && ads.full_screen == ad_screen::full::interstitial ? demo_advert_ + real_dt : 0.0;
     if (demo_advert_ > 2.0) choice = ad_choice::close;
     if (!ads_override_) ad_overlay::apply(rt, choice);
+    // Over everything, adverts included: the player must see it.
+    notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
+    notices_.draw(dl, font_, screen, s, notice_lines_);
 
     if (help_) {
         ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -476,9 +484,14 @@ frame_pixels client::last_frame() {
 }
 
 bool client::save_screenshot(const std::filesystem::path& file) {
-    const bool ok = write_png(file, last_frame());
-    std::cerr << (ok ? "heavyroute: screenshot " : "heavyroute: cannot write ") << file.string() << "\n";
-    return ok;
+    std::string error;
+    if (write_png(file, last_frame(), error)) {
+        std::cerr << "heavyroute: screenshot " << file.string() << "\n";
+        return true;
+    }
+    std::cerr << "heavyroute: cannot write " << file.string() << ": " << error << "\n";
+    notices_.show("Screenshot not saved: " + error);
+    return false;
 }
 
 bool client::step(double real_dt) {
@@ -558,7 +571,12 @@ int client::bench(int frames) {
     // Pick mode, first level, the bus: straight into the driving scene.
     headless::choose_pick_level_one();
     const auto& scenes = rt_->build_list();
-    if (std::find(scenes.begin(), scenes.end(), "gameplay") != scenes.end()) rt_->load_scene("gameplay");
+    // Figures of any other scene would be passed off as the drive's.
+    if (std::find(scenes.begin(), scenes.end(), "gameplay") == scenes.end()) {
+        std::cerr << "heavyroute: --bench-frames: no \"gameplay\" scene in the build list\n";
+        return 1;
+    }
+    rt_->load_scene("gameplay");
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
@@ -575,6 +593,11 @@ int client::bench(int frames) {
         const auto t0 = clock::now();
         if (!step(dt)) break;
         glFinish();
+        if (!rt_->last_error().empty() || rt_->active_scene() != "gameplay") {
+            const std::string why = rt_->last_error().empty() ? "the \"gameplay\" scene was left" : rt_->last_error();
+            std::cerr << "heavyroute: --bench-frames: " << why << "\n";
+            return 1;
+        }
         if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
         if (n == 59) {
             timing_ = {timing_.finish};

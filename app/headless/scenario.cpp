@@ -1,10 +1,20 @@
 // The scenario runner: reading files, running their lines (tables written out by
-// scenario_script), and the runs of the program they drive.
+// scenario_script), and the runs of the program they drive. Sections: command table;
+// words and values (splitting a line, parsing and showing values); runs (the context of
+// one run: start, frames, targets); files (what is accepted as a scenario file, the line
+// loop, the closing count).
 #include "app/headless/scenario.h"
+#include "app/headless/scratch_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -316,61 +326,114 @@ struct file_result {
     std::string message;
 };
 
-std::filesystem::path make_temp_dir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-scenario-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
-    return tmpl;
+// What a scenario file may be: a regular file, read line by line, no line longer than
+// this. Anything else would be "passed" without a line of it run, or read without end.
+constexpr std::size_t max_line_bytes = 16384;
+
+std::string kind_of(mode_t m) {
+    if (S_ISDIR(m)) return "a folder";
+    if (S_ISCHR(m)) return "a character device";
+    if (S_ISBLK(m)) return "a block device";
+    if (S_ISFIFO(m)) return "a pipe";
+    if (S_ISSOCK(m)) return "a socket";
+    return "not a file";
 }
 
+// The lines of an opened scenario file; a line over the limit or a read error ends it
+// with `error` set.
+class line_reader {
+public:
+    explicit line_reader(std::FILE* f) : f_(f) {}
+    bool next(std::string& line) {
+        line.clear();
+        int c = 0;
+        while ((c = std::getc(f_)) != EOF && c != '\n') {
+            if (line.size() == max_line_bytes) {
+                error = "line longer than " + std::to_string(max_line_bytes) + " bytes";
+                return false;
+            }
+            line += static_cast<char>(c);
+        }
+        if (c == EOF && std::ferror(f_)) {
+            error = std::string("read error: ") + std::strerror(errno);
+            return false;
+        }
+        return c != EOF || !line.empty();
+    }
+    std::string error;
+
+private:
+    std::FILE* f_;
+};
+
 file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose) {
-    std::ifstream in(file);
-    if (!in) return {false, file + ": cannot be opened"};
+    file_result r;
+    // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {false, file + ": cannot be opened: " + std::strerror(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {false, file + ": not a regular file (" + kind_of(st.st_mode) + ")"};
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(::fdopen(fd, "r"), &std::fclose);
+    if (!in) {
+        ::close(fd);
+        return {false, file + ": cannot be read: " + std::strerror(errno)};
+    }
+    line_reader lines(in.get());
+    std::vector<std::string> text;
+    for (std::string line; lines.next(line);) text.push_back(std::move(line));
+    // The lines before a broken one run first, as they would if read one by one.
+    const std::string read_error =
+        lines.error.empty() ? "" : file + ":" + std::to_string(text.size() + 1) + ": error: " + lines.error;
     std::vector<script_line> script;
     try {
-        script = read_script(in);
+        script = read_script(text);
     } catch (const script_error& e) {
-        return {false, file + ":" + std::to_string(e.line) + ": error: " + e.what()};
+        return {false, !read_error.empty() ? read_error : file + ":" + std::to_string(e.line) + ": error: " + e.what()};
     }
-    file_result r;
-    auto data_dir = make_temp_dir();
-    auto ctx = std::make_unique<scenario_context>(assets_dir, data_dir, file);
-    if (verbose) ctx->log().set_echo(true);
-    // A row of a table that runs alone starts over: a new context on a new data folder.
-    bool new_run = false, ran = false;
-    for (const auto& l : script) {
-        if (l.new_run) {
-            new_run = ran;
-            continue;
-        }
-        const std::string row = l.row_line ? " (row at line " + std::to_string(l.row_line) + ")" : "";
-        try {
-            std::vector<std::string> args;
-            const command_spec* c = parse_line(l.text, args);
-            if (!c) continue;
-            if (new_run) {
-                ctx.reset();
-                std::error_code ec;
-                std::filesystem::remove_all(data_dir, ec);
-                data_dir = make_temp_dir();
-                ctx = std::make_unique<scenario_context>(assets_dir, data_dir, file);
-                if (verbose) ctx->log().set_echo(true);
-                new_run = false;
+    int commands = 0;
+    {
+        auto scratch = std::make_unique<scratch_folder>("scenario");
+        auto ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file);
+        if (verbose) ctx->log().set_echo(true);
+        // A row of a table that runs alone starts over: a new context on a new data folder.
+        bool new_run = false;
+        for (const auto& l : script) {
+            if (l.new_run) {
+                new_run = commands > 0;
+                continue;
             }
+            const std::string row = l.row_line ? " (row at line " + std::to_string(l.row_line) + ")" : "";
             ctx->line = l.line;
-            ran = true;
-            if (c->needs_run && !ctx->started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
-            c->run(*ctx, args);
-        } catch (const scenario_failure& f) {
-            r = {false, file + ":" + std::to_string(l.line) + ": " + f.what() + row};
-            break;
-        } catch (const scenario_error& e) {
-            r = {false, file + ":" + std::to_string(l.line) + ": error: " + e.what() + row};
-            break;
+            try {
+                std::vector<std::string> args;
+                const command_spec* c = parse_line(l.text, args);
+                if (!c) continue;
+                if (new_run) {
+                    ctx.reset();
+                    scratch = std::make_unique<scratch_folder>("scenario");
+                    ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file);
+                    if (verbose) ctx->log().set_echo(true);
+                    ctx->line = l.line;
+                    new_run = false;
+                }
+                ++commands;
+                if (c->needs_run && !ctx->started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
+                c->run(*ctx, args);
+            } catch (const scenario_failure& f) {
+                r = {false, file + ":" + std::to_string(l.line) + ": " + f.what() + row};
+                break;
+            } catch (const scenario_error& e) {
+                r = {false, file + ":" + std::to_string(l.line) + ": error: " + e.what() + row};
+                break;
+            }
         }
+        ctx.reset();
     }
-    ctx.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data_dir, ec);
+    if (r.passed && !read_error.empty()) r = {false, read_error};
+    if (r.passed && commands == 0) r = {false, file + ": no command in the file, so nothing was tested"};
     return r;
 }
 

@@ -126,7 +126,10 @@ std::size_t read_table(const std::vector<std::string>& lines, std::size_t at, ta
 std::vector<script_line> read_script(std::istream& in) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(std::move(l));
+    return read_script(lines);
+}
 
+std::vector<script_line> read_script(const std::vector<std::string>& lines) {
     std::vector<script_line> out;
     std::size_t i = 0;
     while (i < lines.size()) {
@@ -137,6 +140,9 @@ std::vector<script_line> read_script(std::istream& in) {
         }
         table t;
         i = read_table(lines, i, t);
+        if (out.size() > max_written_lines || t.rows.size() * (t.body.size() + 1) > max_written_lines - out.size())
+            throw script_error(t.line,
+                               "the table writes out more than " + std::to_string(max_written_lines) + " lines");
         for (const auto& r : t.rows) {
             if (t.runs_alone) out.push_back({r.line, r.line, {}, true});
             for (const auto& [n, text] : t.body) out.push_back({n, r.line, fill(t, r, n, text), false});

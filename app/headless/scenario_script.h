@@ -24,8 +24,13 @@ struct script_error : scenario_error {
     int line;
 };
 
-// Reads every line of `in`. Lines outside tables come through as they stand, so a
-// command is checked only when it runs, as before tables existed.
+// Writes out the lines of a file (`lines[0]` is line 1). Lines outside tables come
+// through as they stand, so a command is checked only when it runs, as before tables
+// existed. A table that would bring the lines past `max_written_lines` is refused: rows
+// times a body grow fast.
+constexpr std::size_t max_written_lines = 1u << 20;
+std::vector<script_line> read_script(const std::vector<std::string>& lines);
+// The same for every line of `in`.
 std::vector<script_line> read_script(std::istream& in);
 
 }  // namespace headless

@@ -77,8 +77,18 @@ TEST(scenario_script, a_table_that_cannot_be_written_out_names_its_line) {
         {"table A\nrow 1\neach row\ntable B\nend\n", 4, "a table inside a table"},
         {"table A\nrow 1\neach row\nstart\nexpect {B}\nend\n", 5, "no column 'B' in the table of line 1"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+    // A thousand rows of a thousand lines and more: a small file, a huge run.
+    std::string huge = "start\ntable A\n";
+    for (int i = 0; i < 1100; ++i) huge += "row 1\n";
+    huge += "each row\n";
+    for (int i = 0; i < 1000; ++i) huge += "frames {A}\n";
+    huge += "end\n";
+    const std::string too_many =
+        "the table writes out more than " + std::to_string(headless::max_written_lines) + " lines";
+    std::vector<case_> all(std::begin(cases), std::end(cases));
+    all.push_back({huge.c_str(), 2, too_many.c_str()});
+    for (const auto& c : all) {
+        SCOPED_TRACE(std::string(c.file).substr(0, 200));
         std::istringstream in(c.file);
         try {
             headless::read_script(in);
