@@ -19,6 +19,9 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
+#include "app/desktop/settings_host.h"
 #include "app/desktop/leak_reports.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
@@ -169,6 +172,9 @@ bool client::open(std::string& error) {
     renderer_ = std::make_unique<renderer>();
     if (!renderer_->init(error)) return false;
     ui_ = std::make_unique<ui_layer>(renderer_.get());
+    minimap_ = std::make_unique<minimap_overlay>();
+    fade_ = std::make_unique<relocation_fade>();
+    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) { m->paint(e, dl, f, s); });
 
     input_bindings b;
     // Scenario pictures have no data folder: default keys, and no controls.txt made.
@@ -177,6 +183,10 @@ bool client::open(std::string& error) {
         !b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
+    settings_ = std::make_unique<settings_host>();
+    const bool quiet = opt_.hidden || !opt_.screenshot.empty();
+    settings_->load(opt_.settings_file ? *opt_.settings_file : quiet ? std::filesystem::path() : player_settings::default_path(),
+                    opt_.data_dir.empty() ? std::filesystem::path() : file);
 
     audio_ = std::make_unique<audio_player>();
     if (opt_.sound) {
@@ -247,6 +257,9 @@ void client::end_run() {
         input_->forget_run();
     }
     if (audio_) audio_->forget_run();
+    if (minimap_) minimap_->forget_run();
+    if (fade_) fade_->forget_run();
+    if (settings_) settings_->forget_run();
     rt_.reset();
     tour_.reset();
     if (renderer_) renderer_->forget_run();
@@ -325,7 +338,10 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     const float steer = scheme ? std::clamp(scheme->vehicle->steer, -1.0f, 1.0f) : 0.0f;
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
         for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
+    minimap_->update(rt);
+    fade_->update(rt, real_dt);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
+    fade_->draw(ImGui::GetBackgroundDrawList(), font_, screen, s);
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
         for (auto& e : ui_->layout())
@@ -405,6 +421,7 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::End();
         ImGui::PopFont();
     }
+    settings_->draw(rt, *input_, captions_on(), font_, s);
 }
 
 void client::draw_attract_note(glm::vec2 screen) {
@@ -442,7 +459,7 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
     pointer_input p;
     if (pointer_override_) p = *pointer_override_;
     else if (!ImGui::IsMousePosValid(&io.MousePos)) p = {{-1, -1}, false};
-    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !(help_ && io.WantCaptureMouse)};
+    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
     pointer_ = p;
     draw_overlays(rt, screen, p, real_dt);
     ImGui::Render();
@@ -513,6 +530,7 @@ bool client::step(double real_dt) {
             ui_->release(rt);
             input_router::pause_level(rt);
         }
+        if (settings_->handle(e, rt, *input_)) continue;
         input_->handle(e, rt, req);
     }
     if (take_over && !quit_) {
@@ -528,6 +546,7 @@ bool client::step(double real_dt) {
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) platform::captions_switch::choose(rt, !captions_on());
     for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = sound_heard();
+    settings_->apply(rt, *input_, *minimap_, audio_.get());
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
