@@ -13,8 +13,8 @@
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
-#include "platform/control_mode_switch.h"
 #include "platform/cab_look.h"
+#include "platform/control_mode_switch.h"
 #include "platform/follow_camera.h"
 #include "platform/haptics_player.h"
 #include "platform/steering_law.h"
@@ -26,23 +26,40 @@ namespace {
 // The handler each cab key stands for, by the name the scenes bind buttons to.
 const char* method_of(action a) {
     switch (a) {
-    case action::engine: return "startbus";
-    case action::forward: return "upp";
-    case action::reverse: return "downn";
-    case action::left_indicator: return "leftind";
-    case action::right_indicator: return "rightind";
-    case action::headlights: return "headlights";
-    case action::mirror: return "mirror";
-    case action::seat_belt: return "seat";
-    case action::announcement: return "annucement";
-    case action::camera: return "switchcamera";
-    case action::control_scheme: return "controlchange";
-    case action::brake_sound: return "breek";
-    case action::respawn: return "re_born";
-    case action::door: return "opendoor";
-    case action::toll_pay: return "coin";
-    case action::toll_video: return "rewrd";
-    default: return nullptr;
+        case action::engine:
+            return "startbus";
+        case action::forward:
+            return "upp";
+        case action::reverse:
+            return "downn";
+        case action::left_indicator:
+            return "leftind";
+        case action::right_indicator:
+            return "rightind";
+        case action::headlights:
+            return "headlights";
+        case action::mirror:
+            return "mirror";
+        case action::seat_belt:
+            return "seat";
+        case action::announcement:
+            return "annucement";
+        case action::camera:
+            return "switchcamera";
+        case action::control_scheme:
+            return "controlchange";
+        case action::brake_sound:
+            return "breek";
+        case action::respawn:
+            return "re_born";
+        case action::door:
+            return "opendoor";
+        case action::toll_pay:
+            return "coin";
+        case action::toll_video:
+            return "rewrd";
+        default:
+            return nullptr;
     }
 }
 
@@ -76,7 +93,6 @@ bool name_has(const engine::object* o, const char* word) {
     }
     return false;
 }
-
 
 }  // namespace
 
@@ -133,15 +149,19 @@ void input_actions::release_all(engine::runtime& rt) {
     if (auto* v = player_vehicle(rt); v && (driving_input_ || steer_input_)) {
         v->throttle = 0;
         v->brake = 0;
-        if (auto* sw = mode_switch(rt, v)) sw->set_steer_input(sw->scheme(), 0.0f);
-        else v->steer = 0;
+        if (auto* sw = mode_switch(rt, v))
+            sw->set_steer_input(sw->scheme(), 0.0f);
+        else
+            v->steer = 0;
     }
     driving_input_ = steer_input_ = false;
 }
 
 void input_actions::key(action a, bool down, engine::runtime& rt, client_requests& out) {
-    if (down) held_.insert(a);
-    else held_.erase(a);
+    if (down)
+        held_.insert(a);
+    else
+        held_.erase(a);
     if (a == action::horn) {
         if (down) {
             if (!horn_ && (horn_ = find_bound(rt, "horndown"))) horn_->pointer_down();
@@ -153,17 +173,28 @@ void input_actions::key(action a, bool down, engine::runtime& rt, client_request
     }
     if (!down) return;
     switch (a) {
-    case action::pause:
-        // The same key takes the player back out of the pause panel.
-        if (press_bound(rt, "resume")) return;
-        if (!press_bound(rt, "pause")) pause_level(rt);
-        return;
-    case action::help: out.toggle_help = true; return;
-    case action::fullscreen: out.toggle_fullscreen = true; return;
-    case action::screenshot: out.screenshot = true; return;
-    case action::captions: out.toggle_captions = true; return;
-    case action::brake: press_bound(rt, "breek"); return;
-    default: break;
+        case action::pause:
+            // The same key takes the player back out of the pause panel.
+            if (press_bound(rt, "resume")) return;
+            if (!press_bound(rt, "pause")) pause_level(rt);
+            return;
+        case action::help:
+            out.toggle_help = true;
+            return;
+        case action::fullscreen:
+            out.toggle_fullscreen = true;
+            return;
+        case action::screenshot:
+            out.screenshot = true;
+            return;
+        case action::captions:
+            out.toggle_captions = true;
+            return;
+        case action::brake:
+            press_bound(rt, "breek");
+            return;
+        default:
+            break;
     }
     if (const char* m = method_of(a)) press_bound(rt, m);
 }
@@ -186,8 +217,10 @@ void input_actions::move_focus(engine::runtime& rt, int dir) {
 void input_actions::pad(pad_button b, bool down, engine::runtime& rt) {
     if (menu_mode(rt)) {
         if (!down) return;
-        if (b == pad_button::dpad_down || b == pad_button::dpad_right) move_focus(rt, 1);
-        else if (b == pad_button::dpad_up || b == pad_button::dpad_left) move_focus(rt, -1);
+        if (b == pad_button::dpad_down || b == pad_button::dpad_right)
+            move_focus(rt, 1);
+        else if (b == pad_button::dpad_up || b == pad_button::dpad_left)
+            move_focus(rt, -1);
         else if (b == pad_button::a && focus_) {
             bool live = false;
             for (auto* c : rt.find_all<engine::button>()) live = live || c == focus_;
@@ -206,20 +239,48 @@ void input_actions::pad(pad_button b, bool down, engine::runtime& rt) {
     client_requests ignored;
     auto as_key = [&](action a) { key(a, down, rt, ignored); };
     switch (b) {
-    case pad_button::a: as_key(action::horn); break;
-    case pad_button::b: as_key(action::camera); break;
-    case pad_button::x: as_key(action::engine); break;
-    case pad_button::y: as_key(action::brake_sound); break;
-    case pad_button::dpad_up: as_key(action::forward); break;
-    case pad_button::dpad_down: as_key(action::reverse); break;
-    case pad_button::dpad_left: as_key(action::seat_belt); break;
-    case pad_button::dpad_right: as_key(action::announcement); break;
-    case pad_button::left_shoulder: as_key(action::left_indicator); break;
-    case pad_button::right_shoulder: as_key(action::right_indicator); break;
-    case pad_button::left_stick: as_key(action::headlights); break;
-    case pad_button::right_stick: as_key(action::mirror); break;
-    case pad_button::back: as_key(action::control_scheme); break;
-    case pad_button::start: as_key(action::pause); break;
+        case pad_button::a:
+            as_key(action::horn);
+            break;
+        case pad_button::b:
+            as_key(action::camera);
+            break;
+        case pad_button::x:
+            as_key(action::engine);
+            break;
+        case pad_button::y:
+            as_key(action::brake_sound);
+            break;
+        case pad_button::dpad_up:
+            as_key(action::forward);
+            break;
+        case pad_button::dpad_down:
+            as_key(action::reverse);
+            break;
+        case pad_button::dpad_left:
+            as_key(action::seat_belt);
+            break;
+        case pad_button::dpad_right:
+            as_key(action::announcement);
+            break;
+        case pad_button::left_shoulder:
+            as_key(action::left_indicator);
+            break;
+        case pad_button::right_shoulder:
+            as_key(action::right_indicator);
+            break;
+        case pad_button::left_stick:
+            as_key(action::headlights);
+            break;
+        case pad_button::right_stick:
+            as_key(action::mirror);
+            break;
+        case pad_button::back:
+            as_key(action::control_scheme);
+            break;
+        case pad_button::start:
+            as_key(action::pause);
+            break;
     }
 }
 
@@ -248,8 +309,10 @@ input_actions::rumble input_actions::take_rumble(engine::runtime& rt) {
         light += h->selections();
     }
     rumble r = rumble::none;
-    if (vibrations_seen_ >= 0 && heavy > vibrations_seen_) r = rumble::heavy;
-    else if (vibrations_seen_ >= 0 && light > selections_seen_) r = rumble::light;
+    if (vibrations_seen_ >= 0 && heavy > vibrations_seen_)
+        r = rumble::heavy;
+    else if (vibrations_seen_ >= 0 && light > selections_seen_)
+        r = rumble::light;
     vibrations_seen_ = heavy;
     selections_seen_ = light;
     return r;
@@ -291,7 +354,8 @@ void input_actions::look(engine::runtime& rt, const ui_layer& ui, const pointer_
     looking_ = held;
 }
 
-void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt) {
+void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen,
+                          double real_dt) {
     ui_ = &ui;
     if (!menu_mode(rt)) look(rt, ui, p, float(real_dt));
     if (menu_mode(rt)) {
@@ -313,7 +377,8 @@ void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer
 
     v->steering_help = steering_help_;
     const float dt = float(real_dt);
-    const float target = (held_.count(action::steer_right) ? 1.0f : 0.0f) - (held_.count(action::steer_left) ? 1.0f : 0.0f);
+    const float target =
+        (held_.count(action::steer_right) ? 1.0f : 0.0f) - (held_.count(action::steer_left) ? 1.0f : 0.0f);
     key_steer_ = platform::follow_key_steer(key_steer_, target, dt, v->steer_seconds);
 
     // The selected scheme's own on-screen control.
@@ -322,18 +387,25 @@ void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer
     float button_target = 0.0f;
     if (sw) {
         const std::vector<engine::object*>* controls = nullptr;
-        if (scheme == platform::control_mode_switch::touch_buttons) controls = &sw->touch_controls;
-        else if (scheme == platform::control_mode_switch::steering_wheel) controls = &sw->wheel_controls;
-        else if (scheme == platform::control_mode_switch::joystick) controls = &sw->joystick_controls;
+        if (scheme == platform::control_mode_switch::touch_buttons)
+            controls = &sw->touch_controls;
+        else if (scheme == platform::control_mode_switch::steering_wheel)
+            controls = &sw->wheel_controls;
+        else if (scheme == platform::control_mode_switch::joystick)
+            controls = &sw->joystick_controls;
         const ui_layer::element* hit = nullptr;
         if (controls && p.down)
             for (auto& el : ui.layout())
-                if (under(el.obj, *controls) && el.rect.contains(p.position) && !el.obj->get_component<engine::button>()) hit = &el;
+                if (under(el.obj, *controls) && el.rect.contains(p.position) &&
+                    !el.obj->get_component<engine::button>())
+                    hit = &el;
         if (controls && p.down && scheme == platform::control_mode_switch::touch_buttons) {
             for (auto& el : ui.layout())
                 if (under(el.obj, *controls) && el.rect.contains(p.position)) {
-                    if (name_has(el.obj, "left")) button_target = -1;
-                    else if (name_has(el.obj, "right")) button_target = 1;
+                    if (name_has(el.obj, "left"))
+                        button_target = -1;
+                    else if (name_has(el.obj, "right"))
+                        button_target = 1;
                 }
         } else if (hit || (dragging_ && p.down)) {
             if (hit && !dragging_) drag_rect_ = hit->rect;
@@ -353,8 +425,11 @@ void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer
         }
         if (!p.down) dragging_ = false;
         if (scheme == platform::control_mode_switch::tilt) {
-            const float t = has_tilt_sensor_ ? tilt_
-                                             : (p.position.x >= 0 ? std::clamp((p.position.x - screen.x * 0.5f) / (screen.x * 0.35f), -1.0f, 1.0f) : 0.0f);
+            const float t = has_tilt_sensor_
+                                ? tilt_
+                                : (p.position.x >= 0
+                                       ? std::clamp((p.position.x - screen.x * 0.5f) / (screen.x * 0.35f), -1.0f, 1.0f)
+                                       : 0.0f);
             pointer_steer = std::fabs(t) < 0.05f ? 0.0f : platform::shape_direct_steer(t, sensitivity_);
             pointer_steering = true;
         }
@@ -381,8 +456,10 @@ void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer
     // zero once when a key or trigger lets go.
     const bool steering = steer != 0.0f || pointer_steering;
     if (steering || steer_input_) {
-        if (sw) sw->set_steer_input(scheme, steer);
-        else v->steer = steer;
+        if (sw)
+            sw->set_steer_input(scheme, steer);
+        else
+            v->steer = steer;
     }
     steer_input_ = steering;
     const bool pedals = throttle > 0.0f || brake > 0.0f;

@@ -29,12 +29,11 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "app/desktop/input_bindings.h"
 #include "app/desktop/ui_layer.h"
@@ -56,8 +55,20 @@ struct client_requests {
 };
 
 enum class pad_button {
-    a, b, x, y, back, start, left_stick, right_stick, left_shoulder, right_shoulder,
-    dpad_up, dpad_down, dpad_left, dpad_right,
+    a,
+    b,
+    x,
+    y,
+    back,
+    start,
+    left_stick,
+    right_stick,
+    left_shoulder,
+    right_shoulder,
+    dpad_up,
+    dpad_down,
+    dpad_left,
+    dpad_right,
 };
 
 class input_actions {
@@ -122,9 +133,9 @@ private:
     bool steering_help_ = true;
     float pad_steer_ = 0.0f, pad_throttle_ = 0.0f, pad_brake_ = 0.0f;
     float tilt_ = 0.0f;
-    glm::vec2 look_drag_{0.0f};      // right-button drag since the last frame, pixels
+    glm::vec2 look_drag_{0.0f};  // right-button drag since the last frame, pixels
     bool right_held_ = false;
-    bool view_drag_ = false;         // a left-button drag that began on the bare picture
+    bool view_drag_ = false;  // a left-button drag that began on the bare picture
     bool was_down_ = false;
     glm::vec2 last_pointer_{0.0f};
     float pad_look_x_ = 0.0f, pad_look_y_ = 0.0f;

@@ -4,11 +4,11 @@
 // vibrations rumble every pad.
 #pragma once
 
+#include <SDL.h>
+
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
-
-#include <SDL.h>
-#include <glm/glm.hpp>
 
 #include "app/desktop/input_actions.h"
 
@@ -29,12 +29,16 @@ public:
     void release_all(engine::runtime& rt) { actions_.release_all(rt); }
     void forget_run() { actions_.forget_run(); }
 
-    static bool press_bound(engine::runtime& rt, const std::string& method) { return input_actions::press_bound(rt, method); }
+    static bool press_bound(engine::runtime& rt, const std::string& method) {
+        return input_actions::press_bound(rt, method);
+    }
     static engine::button* find_bound(engine::runtime& rt, const std::string& method) {
         return input_actions::find_bound(rt, method);
     }
     static bool pause_level(engine::runtime& rt) { return input_actions::pause_level(rt); }
-    void set_handling(float steer_sensitivity, bool steering_help) { actions_.set_handling(steer_sensitivity, steering_help); }
+    void set_handling(float steer_sensitivity, bool steering_help) {
+        actions_.set_handling(steer_sensitivity, steering_help);
+    }
 
     const engine::button* focus() const { return actions_.focus(); }
     bool gamepad_connected() const { return !pads_.empty(); }

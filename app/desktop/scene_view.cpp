@@ -31,8 +31,10 @@ void draw_scene_ui(engine::runtime& rt, ui_layer& ui, ImFont* font, glm::vec2 sc
         for (auto* o : scheme->wheel_controls) ui.turn(o, steer * 2.0f);
     ui.draw(rt, ImGui::GetBackgroundDrawList(), font, screen, p, pointer_blocked);
     if (over_ui) over_ui(ImGui::GetBackgroundDrawList());
-    if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
-        const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
+    if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick ||
+                   scheme->scheme() == platform::control_mode_switch::tilt)) {
+        const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls
+                                                                                           : scheme->tilt_controls;
         for (auto& e : ui.layout())
             if (std::find(controls.begin(), controls.end(), e.obj) != controls.end()) {
                 const glm::vec2 c = e.rect.centre() + glm::vec2(steer * e.rect.size().x * 0.4f, 0.0f);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-
 #include <glm/glm.hpp>
 
 #include "app/desktop/ui_layer.h"

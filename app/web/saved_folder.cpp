@@ -65,8 +65,10 @@ void saved_folder::sync() {
     for (auto& [name, text] : now) {
         auto old = saved_.find(name);
         if (old != saved_.end() && old->second == text) continue;
-        if (storage_set(key_prefix + name, text)) saved_[name] = text;
-        else std::cerr << "heavyroute: the browser's storage refused " << name << " (full or switched off)\n";
+        if (storage_set(key_prefix + name, text))
+            saved_[name] = text;
+        else
+            std::cerr << "heavyroute: the browser's storage refused " << name << " (full or switched off)\n";
     }
     for (auto it = saved_.begin(); it != saved_.end();) {
         if (now.count(it->first)) {

@@ -1,13 +1,13 @@
 // The browser build's sound files: the desktop reads them through SDL's WAVE loader,
 // which a page does not have; here a small RIFF reader walks the chunks, takes "fmt " and
 // 16-bit PCM "data" (what tools/make_sounds.sh writes) and skips the rest.
-#include "app/desktop/wav_file.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "app/desktop/wav_file.h"
 
 namespace desktop {
 namespace {

@@ -51,14 +51,38 @@ std::string key_name(const char* code) {
     if (c.size() == 6 && c.rfind("Digit", 0) == 0) return c.substr(5);
     if (c.size() >= 2 && c[0] == 'F' && std::isdigit(static_cast<unsigned char>(c[1]))) return c;
     static const std::map<std::string, std::string> names = {
-        {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"}, {"ArrowDown", "Down"},
-        {"Space", "Space"}, {"Escape", "Escape"}, {"Enter", "Return"}, {"NumpadEnter", "Keypad Enter"},
-        {"Tab", "Tab"}, {"Backspace", "Backspace"}, {"Delete", "Delete"}, {"Insert", "Insert"},
-        {"Home", "Home"}, {"End", "End"}, {"PageUp", "PageUp"}, {"PageDown", "PageDown"},
-        {"ShiftLeft", "Left Shift"}, {"ShiftRight", "Right Shift"}, {"ControlLeft", "Left Ctrl"},
-        {"ControlRight", "Right Ctrl"}, {"AltLeft", "Left Alt"}, {"AltRight", "Right Alt"},
-        {"Minus", "-"}, {"Equal", "="}, {"Comma", ","}, {"Period", "."}, {"Slash", "/"},
-        {"Semicolon", ";"}, {"Quote", "'"}, {"BracketLeft", "["}, {"BracketRight", "]"}, {"Backslash", "\\"},
+        {"ArrowLeft", "Left"},
+        {"ArrowRight", "Right"},
+        {"ArrowUp", "Up"},
+        {"ArrowDown", "Down"},
+        {"Space", "Space"},
+        {"Escape", "Escape"},
+        {"Enter", "Return"},
+        {"NumpadEnter", "Keypad Enter"},
+        {"Tab", "Tab"},
+        {"Backspace", "Backspace"},
+        {"Delete", "Delete"},
+        {"Insert", "Insert"},
+        {"Home", "Home"},
+        {"End", "End"},
+        {"PageUp", "PageUp"},
+        {"PageDown", "PageDown"},
+        {"ShiftLeft", "Left Shift"},
+        {"ShiftRight", "Right Shift"},
+        {"ControlLeft", "Left Ctrl"},
+        {"ControlRight", "Right Ctrl"},
+        {"AltLeft", "Left Alt"},
+        {"AltRight", "Right Alt"},
+        {"Minus", "-"},
+        {"Equal", "="},
+        {"Comma", ","},
+        {"Period", "."},
+        {"Slash", "/"},
+        {"Semicolon", ";"},
+        {"Quote", "'"},
+        {"BracketLeft", "["},
+        {"BracketRight", "]"},
+        {"Backslash", "\\"},
         {"Backquote", "`"},
     };
     auto it = names.find(c);
@@ -68,10 +92,12 @@ std::string key_name(const char* code) {
 bool key_known(const std::string& name) {
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return true;
     if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) return true;
-    for (const char* k : {"Left", "Right", "Up", "Down", "Space", "Escape", "Return", "Keypad Enter", "Tab", "Backspace",
-                          "Delete", "Insert", "Home", "End", "PageUp", "PageDown", "Left Shift", "Right Shift",
-                          "Left Ctrl", "Right Ctrl", "Left Alt", "Right Alt", "-", "=", ",", ".", "/", ";", "'", "[",
-                          "]", "\\", "`"})
+    for (const char* k :
+         {"Left",       "Right",       "Up",        "Down",       "Space",    "Escape",    "Return", "Keypad Enter",
+          "Tab",        "Backspace",   "Delete",    "Insert",     "Home",     "End",       "PageUp", "PageDown",
+          "Left Shift", "Right Shift", "Left Ctrl", "Right Ctrl", "Left Alt", "Right Alt", "-",      "=",
+          ",",          ".",           "/",         ";",          "'",        "[",         "]",      "\\",
+          "`"})
         if (name == k) return true;
     return false;
 }
@@ -125,7 +151,8 @@ bool web_client::open(std::string& error) {
     ImGui::GetStyle().AntiAliasedFill = false;
     ImGui::GetStyle().AntiAliasedLines = false;
     ImGui_ImplOpenGL3_Init("#version 300 es");
-    static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
+    static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x2190, 0x21FF, 0x25A0,
+                                     0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
     ImFontConfig cfg;
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
@@ -225,8 +252,10 @@ void web_client::frame() {
     }
     if (req_.toggle_fullscreen) {
         EmscriptenFullscreenChangeEvent fs;
-        if (emscripten_get_fullscreen_status(&fs) == EMSCRIPTEN_RESULT_SUCCESS && fs.isFullscreen) emscripten_exit_fullscreen();
-        else emscripten_request_fullscreen(opt_.canvas.c_str(), EM_TRUE);
+        if (emscripten_get_fullscreen_status(&fs) == EMSCRIPTEN_RESULT_SUCCESS && fs.isFullscreen)
+            emscripten_exit_fullscreen();
+        else
+            emscripten_request_fullscreen(opt_.canvas.c_str(), EM_TRUE);
     }
     const bool heard = audio_->is_open() && gesture_seen_;
     if (req_.toggle_captions) platform::captions_switch::choose(rt, !platform::captions_switch::captions_on(rt, heard));
@@ -236,9 +265,14 @@ void web_client::frame() {
     const glm::vec2 screen = css_size();
     input_->apply(rt, *ui_, steering_pointer(), screen, dt);
     switch (input_->take_rumble(rt)) {
-    case desktop::input_actions::rumble::heavy: vibrate(300); break;
-    case desktop::input_actions::rumble::light: vibrate(40); break;
-    case desktop::input_actions::rumble::none: break;
+        case desktop::input_actions::rumble::heavy:
+            vibrate(300);
+            break;
+        case desktop::input_actions::rumble::light:
+            vibrate(40);
+            break;
+        case desktop::input_actions::rumble::none:
+            break;
     }
     const double t0 = emscripten_get_now();
     rt.frame(dt);
@@ -250,9 +284,9 @@ void web_client::frame() {
         glFinish();
         if (bench.n >= 60) bench.stats.add((emscripten_get_now() - t0) / 1000.0);
         if (++bench.n == bench.frames + 60) {
-            std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms\n", bench.stats.count(),
-                        sync_canvas_size().x, sync_canvas_size().y, rt.active_scene().c_str(), bench.stats.median() * 1000,
-                        bench.stats.percentile(0.99) * 1000);
+            std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms\n",
+                        bench.stats.count(), sync_canvas_size().x, sync_canvas_size().y, rt.active_scene().c_str(),
+                        bench.stats.median() * 1000, bench.stats.percentile(0.99) * 1000);
             EM_ASM({ Module.hrBenchDone = true; });
             bench.frames = 0;
         }
@@ -290,8 +324,9 @@ void web_client::draw(double real_dt) {
     minimap_->update(rt);
     fade_->update(rt, real_dt);
     const float scale = desktop::ui_scale(screen);
-    desktop::draw_scene_ui(rt, *ui_, font_, screen, p, desktop::ad_overlay::blocks(ads, p.position, screen), input_->focus(),
-                           captions, [&](ImDrawList* under) { fade_->draw(under, font_, screen, scale); });
+    desktop::draw_scene_ui(rt, *ui_, font_, screen, p, desktop::ad_overlay::blocks(ads, p.position, screen),
+                           input_->focus(), captions,
+                           [&](ImDrawList* under) { fade_->draw(under, font_, screen, scale); });
     desktop::ad_overlay::apply(rt, ads_.draw(ads, ImGui::GetForegroundDrawList(), font_, screen, p, real_dt));
     ImGui::Render();
     glViewport(0, 0, px.x, px.y);
@@ -373,9 +408,12 @@ void web_client::orientation(double beta, double gamma) {
     // the phone is turned; upright, gamma. 35 degrees is full lock.
     const int angle = screen_angle();
     double roll = gamma;
-    if (angle == 90) roll = beta;
-    else if (angle == 270) roll = -beta;
-    else if (angle == 180) roll = -gamma;
+    if (angle == 90)
+        roll = beta;
+    else if (angle == 270)
+        roll = -beta;
+    else if (angle == 180)
+        roll = -gamma;
     input_->set_tilt_sensor(true);
     input_->set_tilt(float(std::clamp(roll / 35.0, -1.0, 1.0)));
 }
@@ -402,10 +440,20 @@ void web_client::poll_gamepads() {
     using desktop::pad_button;
     // The standard mapping of the Gamepad API, by button index.
     static const std::pair<int, pad_button> buttons[] = {
-        {0, pad_button::a}, {1, pad_button::b}, {2, pad_button::x}, {3, pad_button::y},
-        {4, pad_button::left_shoulder}, {5, pad_button::right_shoulder}, {8, pad_button::back}, {9, pad_button::start},
-        {10, pad_button::left_stick}, {11, pad_button::right_stick}, {12, pad_button::dpad_up},
-        {13, pad_button::dpad_down}, {14, pad_button::dpad_left}, {15, pad_button::dpad_right},
+        {0, pad_button::a},
+        {1, pad_button::b},
+        {2, pad_button::x},
+        {3, pad_button::y},
+        {4, pad_button::left_shoulder},
+        {5, pad_button::right_shoulder},
+        {8, pad_button::back},
+        {9, pad_button::start},
+        {10, pad_button::left_stick},
+        {11, pad_button::right_stick},
+        {12, pad_button::dpad_up},
+        {13, pad_button::dpad_down},
+        {14, pad_button::dpad_left},
+        {15, pad_button::dpad_right},
     };
     const int n = emscripten_get_num_gamepads();
     for (int i = 0; i < n; ++i) {

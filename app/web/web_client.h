@@ -12,11 +12,10 @@
 // button.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/input_actions.h"
@@ -77,9 +76,9 @@ public:
 private:
     struct finger {
         glm::vec2 at{0.0f};
-        long order = 0;                   // older touches first
-        engine::button* held = nullptr;   // a further touch's own button
-        bool on_button = false;           // the oldest touch began on a button
+        long order = 0;                  // older touches first
+        engine::button* held = nullptr;  // a further touch's own button
+        bool on_button = false;          // the oldest touch began on a button
     };
     glm::vec2 css_size() const;
     glm::ivec2 sync_canvas_size();
