@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/headless/scenario.h"
+#include "app/common/compose.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
@@ -26,8 +26,7 @@ struct run {
         data = mkdtemp(tmpl);
         log.set_echo(false);
         dev.set_launch_urls(false);
-        rt = std::make_unique<engine::runtime>(engine::runtime_config{HR_SOURCE_ASSETS, data, true}, dev, log);
-        for (auto& install : headless::run_installers()) install(*rt);
+        rt = app::make_run(engine::runtime_config{HR_SOURCE_ASSETS, data, true}, dev, log);
         rt->boot();
     }
     ~run() {

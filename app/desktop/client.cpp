@@ -19,6 +19,7 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
+#include "app/common/compose.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
@@ -224,8 +225,7 @@ bool client::start_run(std::string& error) {
     cfg.assets_dir = opt_.assets_dir;
     cfg.data_dir = data_dir;
     cfg.headless = false;
-    rt_ = std::make_unique<engine::runtime>(cfg, *dev_, *log_);
-    for (auto& install : headless::run_installers()) install(*rt_);
+    rt_ = app::make_run(cfg, *dev_, *log_);
     if (!rt_->boot()) {
         error = "the start-up scene does not load: " + rt_->last_error();
         return false;
@@ -646,7 +646,7 @@ int run_scenarios_with_pictures(const std::vector<std::string>& files, const cli
         if (drawn) c.save_screenshot(picture_name(runs));
         drawn = false;
     };
-    headless::add_run_installer([&](engine::runtime& rt) {
+    const int code = headless::run_scenarios(files, o.assets_dir, verbose, [&](engine::runtime& rt) {
         flush();
         ++runs;
         rt.on_frame_end([&c, &rt, &drawn](double dt) {
@@ -654,7 +654,6 @@ int run_scenarios_with_pictures(const std::vector<std::string>& files, const cli
             drawn = true;
         });
     });
-    const int code = headless::run_scenarios(files, o.assets_dir, verbose);
     flush();
     return code;
 }

@@ -2,8 +2,8 @@
 // real time, the 3D view, the on-screen UI and adverts, input, sound, screenshots and the
 // frame benchmark. The only part of the game that knows about SDL, OpenGL or ImGui.
 //
-// A run is started as every front end starts one: a runtime, every installer of the
-// composition root, then boot(). The window pauses the level (through the level's own
+// A run is started as every front end starts one: a runtime with the packages of the
+// composition root (app/common/compose.h), then boot(). The window pauses the level (through the level's own
 // pause handler) when it loses focus.
 #pragma once
 

@@ -43,16 +43,6 @@ const command_spec* command_table::find(const std::vector<std::string>& words, s
     return nullptr;
 }
 
-namespace {
-std::vector<run_installer>& installers() {
-    static std::vector<run_installer> v;
-    return v;
-}
-}  // namespace
-
-void add_run_installer(run_installer fn) { installers().push_back(std::move(fn)); }
-const std::vector<run_installer>& run_installers() { return installers(); }
-
 // ---- words and values -------------------------------------------------------------------
 
 std::vector<std::string> split_words(std::string_view line) {
@@ -152,8 +142,9 @@ const command_spec* parse_line(std::string_view line, std::vector<std::string>& 
 
 // ---- runs -------------------------------------------------------------------------------
 
-scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file)
-    : assets_dir_(std::move(assets_dir)), data_dir_(std::move(data_dir)), file_(std::move(file)) {
+scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file,
+                                   run_hook on_run)
+    : assets_dir_(std::move(assets_dir)), data_dir_(std::move(data_dir)), file_(std::move(file)), on_run_(std::move(on_run)) {
     log_ = std::make_unique<engine::diagnostic_log>();
     log_->set_echo(false);
     log_->open_file(data_dir_ / "heavyroute.log");
@@ -174,8 +165,8 @@ void scenario_context::start_run(const std::string& scene) {
     cfg.assets_dir = assets_dir_;
     cfg.data_dir = data_dir_;
     cfg.headless = true;
-    rt_ = std::make_unique<engine::runtime>(cfg, *dev_, *log_);
-    for (auto& install : run_installers()) install(*rt_);
+    rt_ = app::make_run(cfg, *dev_, *log_, packages_);
+    if (on_run_) on_run_(*rt_);
     if (!rt_->boot()) throw scenario_error("the start-up scene does not load: " + rt_->last_error());
     if (!scene.empty()) rt_->load_scene(scene);
     advance_frames(1);
@@ -321,13 +312,13 @@ std::filesystem::path make_temp_dir() {
     return tmpl;
 }
 
-file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose) {
+file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose, const run_hook& on_run) {
     file_result r;
     std::ifstream in(file);
     if (!in) return {false, file + ": cannot be opened"};
     const auto data_dir = make_temp_dir();
     {
-        scenario_context ctx(assets_dir, data_dir, file);
+        scenario_context ctx(assets_dir, data_dir, file, on_run);
         if (verbose) ctx.log().set_echo(true);
         std::string line;
         while (std::getline(in, line)) {
@@ -354,10 +345,11 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
 
 }  // namespace
 
-int run_scenarios(const std::vector<std::string>& files, const std::filesystem::path& assets_dir, bool verbose) {
+int run_scenarios(const std::vector<std::string>& files, const std::filesystem::path& assets_dir, bool verbose,
+                  const run_hook& on_run) {
     int passed = 0, failed = 0;
     for (auto& f : files) {
-        auto r = run_file(f, assets_dir, verbose);
+        auto r = run_file(f, assets_dir, verbose, on_run);
         if (r.passed) {
             ++passed;
         } else {
