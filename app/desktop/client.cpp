@@ -29,7 +29,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
-#include "platform/captions_switch.h"
+#include "game/front_end.h"
 #include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
 
@@ -271,12 +271,11 @@ bool client::sound_heard() const {
     if (!audio_ || !audio_->is_open()) return false;
     // The game's own sound switch, which the game also applies by turning the listener
     // down; the listener alone cannot tell it from the quiet of a pause panel.
-    const auto* off = engine::type_registry::instance().find_static("mainmanu", "forsound");
-    return !(off && off->get() == nlohmann::json(true));
+    return !front_end::sound_switched_off();
 }
 
 bool client::captions_on() const {
-    return !rt_ || platform::captions_switch::captions_on(*rt_, sound_heard());
+    return !rt_ || front_end::captions_on(*rt_, sound_heard());
 }
 
 void client::toggle_fullscreen() {
@@ -513,8 +512,8 @@ bool client::step(double real_dt) {
     }
     if (req.toggle_fullscreen) toggle_fullscreen();
     if (req.toggle_help) help_ = !help_;
-    if (req.toggle_captions) platform::captions_switch::choose(rt, !captions_on());
-    for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = sound_heard();
+    if (req.toggle_captions) front_end::choose_captions(rt, !captions_on());
+    front_end::tell_sound_heard(rt, sound_heard());
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
@@ -558,14 +557,14 @@ int client::bench(int frames) {
     // Pick mode, first level, the bus: straight into the driving scene.
     headless::choose_pick_level_one();
     const auto& scenes = rt_->build_list();
-    if (std::find(scenes.begin(), scenes.end(), "gameplay") != scenes.end()) rt_->load_scene("gameplay");
+    if (std::find(scenes.begin(), scenes.end(), front_end::level_scene) != scenes.end()) rt_->load_scene(front_end::level_scene);
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
     timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
     double cpu_start = cpu_seconds();
     for (int n = 0; n < frames + 60; ++n) {
-        if (n == 5) input_router::press_bound(*rt_, "startbus");
+        if (n == 5) input_router::press_bound(*rt_, front_end::action::start_engine);
         for (auto* v : rt_->find_all<platform::vehicle_controller>())
             if (v->active_and_enabled()) {
                 v->throttle = n > 150 ? 0.7f : 0.0f;

@@ -19,7 +19,6 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/headless/autopilot_route.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
 #include "engine/device.h"
@@ -29,9 +28,6 @@
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "engine/type_registry.h"
-#include "game/flow/mainmanu.h"
-#include "game/level/gameplay.h"
-#include "game/world/toool.h"
 #include "platform/spline_follower.h"
 #include "platform/vehicle_controller.h"
 #include "platform/waypoint_follower.h"
@@ -61,24 +57,11 @@ constexpr double frame_dt = 0.32;
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 
-engine::object* level_group(const gameplay& g, int mode, int level) {
-    static engine::object* gameplay::* const pick[] = {
-        &gameplay::pk_level1, &gameplay::pk_level2, &gameplay::pk_level3, &gameplay::pk_level4, &gameplay::pk_level5,
-        &gameplay::pk_level6, &gameplay::pk_level7, &gameplay::pk_level8, &gameplay::pk_level9, &gameplay::pk_level10};
-    static engine::object* gameplay::* const parking[] = {
-        &gameplay::pr_level1, &gameplay::pr_level2, &gameplay::pr_level3, &gameplay::pr_level4, &gameplay::pr_level5,
-        &gameplay::pr_level6, &gameplay::pr_level7, &gameplay::pr_level8, &gameplay::pr_level9, &gameplay::pr_level10};
-    if (level < 1 || level > 10) return nullptr;
-    return g.*(mode == 1 ? pick : parking)[level - 1];
-}
-
 bool shown(const engine::object* o) { return o && !o->destroyed() && o->active_in_hierarchy(); }
 
 }  // namespace
 
 // ---- level choice -------------------------------------------------------------------------
-
-std::string level_choice::name() const { return (mode == 1 ? "pick " : "parking ") + std::to_string(level); }
 
 std::vector<level_choice> parse_level_choice(const std::vector<std::string>& words) {
     std::vector<level_choice> out;
@@ -125,43 +108,28 @@ float approach_speed(float end_speed, float distance, float deceleration) {
 // ---- the driver --------------------------------------------------------------------------------
 
 autopilot::autopilot(engine::runtime& rt) : rt_(rt) {
-    auto levels = rt_.find_all<gameplay>();
-    if (levels.empty()) return;
-    level_ = levels.front();
-    toll_ = level_->owner().get_component<toool>();
-    car_ = level_->strt;
+    in_level_ = front_end::level_running(rt_);
+    car_ = front_end::level_vehicle(rt_);
     if (!car_) return;
     body_ = &car_->owner();
-    const int mode = mainmanu::formode;
-    const int level = mode == 1 ? mainmanu::pk_levelno : mainmanu::pr_levelno;
-    engine::object* group = level_group(*level_, mode, level);
-    engine::object* holder = group ? group->find_child("route") : nullptr;
-    route_ = holder ? holder->get_component<autopilot_route>() : nullptr;
-    if (!route_ || route_->points.empty()) {
-        route_ = nullptr;
-        return;
-    }
-    for (auto* o : route_->points) {
+    for (const auto& rp : front_end::level_route(rt_)) {
         point p;
-        p.at = flat(o->position());
-        const auto* ap = o->get_component<autopilot_point>();
-        p.speed = (ap && ap->speed > 0.0f ? ap->speed : route_->speed) * kmh;
-        if (ap) {
-            p.reverse = ap->reverse;
-            p.hold_while = ap->hold_while;
-        }
+        p.at = flat(rp.at);
+        p.speed = rp.speed_kmh * kmh;
+        p.reverse = rp.reverse;
+        p.hold_while = rp.hold_while;
         points_.push_back(p);
     }
+    has_route_ = !points_.empty();
+    if (!has_route_) return;
     from_ = flat(body_->position());
 }
 
-bool autopilot::completed() const {
-    return level_ && (shown(level_->pk_cmpltpanel) || shown(level_->pr_cmpltpanel));
-}
+bool autopilot::completed() const { return in_level_ && front_end::level_completed(rt_); }
 
-bool autopilot::failed() const { return level_ && shown(level_->pr_failpanel); }
+bool autopilot::failed() const { return in_level_ && front_end::level_failed(rt_); }
 
-int autopilot::chances_left() const { return level_ ? level_->fail_count : 0; }
+int autopilot::chances_left() const { return in_level_ ? front_end::chances_left(rt_) : 0; }
 
 bool autopilot::frozen() const {
     auto* b = car_ ? car_->body() : nullptr;
@@ -190,7 +158,7 @@ engine::button* autopilot::button_for(std::string_view method) const {
 }
 
 void autopilot::frame() {
-    if (!route_) return;
+    if (!has_route_) return;
     // Objects go at the end of a frame, so the lists are made afresh before each one.
     // Matched by registered type, not by cast: this runs over every live component.
     static const engine::type_info_entry* const waypoint =
@@ -212,28 +180,28 @@ void autopilot::frame() {
     }
     // START and STOP share their binding; only the one for the engine's state is shown.
     if (!start_pressed_ && !car_->engine_running)
-        if (auto* b = button_for("startbus")) {
+        if (auto* b = button_for(front_end::handler(front_end::action::start_engine))) {
             start_pressed_ = true;
             press(b, "start");
         }
     if (car_->engine_running && !belt_pressed_)
-        if (auto* b = button_for("seat")) {
+        if (auto* b = button_for(front_end::handler(front_end::action::seat_belt))) {
             belt_pressed_ = true;
             press(b, "seat belt");
         }
-    if (toll_ && shown(toll_->tool_panel)) {
+    if (front_end::toll_waiting(rt_)) {
         if (clock_ - last_pay_ > 1.0) {
             last_pay_ = clock_;
-            press(button_for("coin"), "toll: pay");
+            press(button_for(front_end::handler(front_end::action::pay_toll)), "toll: pay");
         }
         return;
     }
     // The door button only means something at the stop of a pick level, with the bus held.
-    if (mainmanu::formode == 1 && frozen()) press(button_for("opendoor"), "door");
+    if (front_end::chosen_level().mode == 1 && frozen()) press(button_for(front_end::handler(front_end::action::open_door)), "door");
 }
 
 void autopilot::step(double dt) {
-    if (!route_) return;
+    if (!has_route_) return;
     clock_ += dt;
     drive();
     // A line every ten seconds, so that a drive that goes wrong shows where and how.
@@ -255,7 +223,7 @@ bool autopilot::holding() const {
 
 void autopilot::set_reverse(bool on) {
     // The cab's REV and FWD buttons: they also switch the beeper and the pedals.
-    engine::button* b = button_for(on ? "downn" : "upp");
+    engine::button* b = button_for(front_end::handler(on ? front_end::action::reverse : front_end::action::forward));
     if (!b) {
         if (trouble_.empty()) trouble_ = std::string("no ") + (on ? "REV" : "FWD") + " button shown to change direction";
         return;
@@ -487,24 +455,23 @@ bool press_button(engine::runtime& rt, std::string_view method, std::ostream* tr
 
 namespace {
 
-bool garage_shows_bus_1(const engine::runtime& rt) {
-    auto menus = rt.find_all<mainmanu>();
-    return !menus.empty() && mainmanu::forbus == 1 && shown(menus.front()->t1);
+bool press_action(engine::runtime& rt, front_end::action a, std::ostream* trace) {
+    return press_button(rt, front_end::handler(a), trace);
 }
 
 }  // namespace
 
 menu_press press_toward_level(engine::runtime& rt, const level_choice& lc, std::ostream* trace) {
-    const std::string mode_button = lc.mode == 1 ? "modetopick" : "modetoparking";
-    const std::string other_panel_back = lc.mode == 1 ? "parkingtomode" : "picktomode";
-    const std::string level_button = (lc.mode == 1 ? "pk_level" : "parking_level") + std::to_string(lc.level);
-    if (press_button(rt, level_button, trace)) {
+    using front_end::action;
+    const action mode_button = lc.mode == 1 ? action::mode_to_pick : action::mode_to_parking;
+    const action other_panel_back = lc.mode == 1 ? action::parking_to_mode : action::pick_to_mode;
+    if (press_button(rt, front_end::level_button(lc), trace)) {
         // A locked level's button takes the press and does nothing.
-        auto menus = rt.find_all<mainmanu>();
-        return menus.empty() || !shown(menus.front()->loading_panel) ? menu_press::locked : menu_press::level;
+        return front_end::level_loading(rt) ? menu_press::level : menu_press::locked;
     }
-    if (press_button(rt, other_panel_back, trace) || press_button(rt, mode_button, trace) ||
-        (garage_shows_bus_1(rt) && press_button(rt, "cartomode", trace)) || press_button(rt, "maintocar", trace))
+    if (press_action(rt, other_panel_back, trace) || press_action(rt, mode_button, trace) ||
+        (front_end::garage_shows_first_vehicle(rt) && press_action(rt, action::garage_to_mode, trace)) ||
+        press_action(rt, action::main_to_garage, trace))
         return menu_press::moved;
     return menu_press::none;
 }
@@ -517,7 +484,7 @@ std::string store_opened_levels(const std::vector<level_choice>& levels, const s
     for (const auto& lc : levels) {
         if (seen[lc.mode]) continue;
         seen[lc.mode] = true;
-        const char* key = lc.mode == 1 ? "levels" : "levelss";
+        const char* key = store_keys::opened_levels(lc.mode);
         if (lc.level > 1 && store.read(key) < lc.level) {
             store.write(key, lc.level);
             stored += std::string(stored.empty() ? "" : ", ") + key + " = " + std::to_string(lc.level);
@@ -597,12 +564,13 @@ public:
 
     // From the start-up loader or a level to the main menu's buttons.
     void to_menu() {
-        if (rt().active_scene() == "gameplay") {
+        const char* to_main = front_end::handler(front_end::action::to_main_menu);
+        if (rt().active_scene() == front_end::level_scene) {
             // The end panels carry the menu button; while driving it is on the pause panel.
-            if (!find_button(rt(), "gametomain") && press("pause")) tick();
-            if (!press_when_shown("gametomain", 5.0)) throw std::runtime_error("no menu button in the level");
+            if (!find_button(rt(), to_main) && press(front_end::handler(front_end::action::pause))) tick();
+            if (!press_when_shown(to_main, 5.0)) throw std::runtime_error("no menu button in the level");
         }
-        if (!wait_until([&] { return rt().active_scene() == "mainmanu"; }, menu_budget))
+        if (!wait_until([&] { return rt().active_scene() == front_end::menu_scene; }, menu_budget))
             throw std::runtime_error("the main menu did not open");
     }
 
@@ -611,7 +579,7 @@ public:
     bool choose(const level_choice& lc) {
         to_menu();
         const double t0 = rt().game_time();
-        while (rt().active_scene() == "mainmanu") {
+        while (rt().active_scene() == front_end::menu_scene) {
             if (rt().game_time() - t0 > menu_budget) return false;
             const menu_press p = press_toward_level(rt(), lc, trace_ ? &std::cerr : nullptr);
             if (p == menu_press::locked) return false;
@@ -619,12 +587,12 @@ public:
             if (p == menu_press::level) {
                 tick();
                 const double left = menu_budget - (rt().game_time() - t0);
-                wait_until([&] { return rt().active_scene() != "mainmanu"; }, left);
-                return rt().active_scene() == "gameplay";
+                wait_until([&] { return rt().active_scene() != front_end::menu_scene; }, left);
+                return rt().active_scene() == front_end::level_scene;
             }
             tick();
         }
-        return rt().active_scene() == "gameplay";
+        return rt().active_scene() == front_end::level_scene;
     }
 
     // The level just loaded, driven to its end; the row for the table.
@@ -677,8 +645,10 @@ public:
 
     // On from a completed level to its successor with the panel's next-level button.
     bool next_level(const level_choice& lc) {
-        if (!press_when_shown(lc.mode == 1 ? "pk_nxtlevel" : "pr_nxtlevel", 10.0)) return false;
-        return rt().active_scene() == "gameplay";
+        using front_end::action;
+        if (!press_when_shown(front_end::handler(lc.mode == 1 ? action::next_pick_level : action::next_parking_level), 10.0))
+            return false;
+        return rt().active_scene() == front_end::level_scene;
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
+#include "game/front_end.h"
 
 namespace headless {
 
@@ -234,10 +235,8 @@ engine::object* first_active_tagged(const engine::runtime& rt, const std::string
 
 engine::object* scenario_context::find_player() {
     if (!rt_) return nullptr;
-    if (const auto* t = engine::type_registry::instance().find("gameplay"))
-        for (auto* c : rt_->live_components())
-            if (c->type() == t && !c->destroyed()) return &c->owner();
-    return first_active_tagged(*rt_, "Player");
+    if (auto* p = front_end::player(*rt_)) return p;
+    return first_active_tagged(*rt_, front_end::player_tag);
 }
 
 engine::object& scenario_context::player() {

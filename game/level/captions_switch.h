@@ -9,16 +9,15 @@
 
 #include "engine/component.h"
 #include "engine/type_registry.h"
+#include "game/flow/store_keys.h"
 
 namespace engine {
 class runtime;
 }
 
-namespace platform {
-
 class captions_switch : public engine::component {
 public:
-    static constexpr const char* store_key = "captions";
+    static constexpr const char* store_key = store_keys::captions;
 
     std::string on_label = "CAPTIONS ON";
     std::string off_label = "CAPTIONS OFF";
@@ -42,5 +41,3 @@ protected:
 private:
     void show_state();
 };
-
-}  // namespace platform
