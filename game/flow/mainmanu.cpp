@@ -10,6 +10,7 @@
 #include "game/ads/AdsService.h"
 #include "game/flow/stored_progress.h"
 #include "game/level/gameplay.h"
+#include "game/flow/store_keys.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ void mainmanu::describe(engine::type_builder<mainmanu>& t) {
 
 void mainmanu::start() {
     auto& store = rt().store();
-    if (store.read("c") <= 0) {
-        add_stored(store, "coins", first_run_grant);
-        add_stored(store, "c", 1);
+    if (store.read(store_keys::first_run_granted) <= 0) {
+        add_stored(store, store_keys::coins, first_run_grant);
+        add_stored(store, store_keys::first_run_granted, 1);
     }
     forbus = 1;
     pk_levelno = 0;
@@ -127,7 +128,7 @@ void mainmanu::start() {
 }
 
 void mainmanu::update() {
-    txt->value = std::to_string(rt().store().read("coins"));
+    txt->value = std::to_string(rt().store().read(store_keys::coins));
     txt->set_enabled(true);
 }
 
@@ -173,7 +174,7 @@ void mainmanu::cartomain() {
 void mainmanu::cartomode() {
     // A vehicle still for sale cannot be taken on: its lock image lies over this button.
     auto& store = rt().store();
-    if ((forbus == 2 && store.read("cars") <= 0) || (forbus == 3 && store.read("carss") <= 0)) return;
+    if ((forbus == 2 && store.read(store_keys::second_vehicle) <= 0) || (forbus == 3 && store.read(store_keys::third_vehicle) <= 0)) return;
     t1->set_active(false);
     t2->set_active(false);
     t3->set_active(false);
@@ -252,7 +253,7 @@ void mainmanu::rght1() {
     ptxt2->set_active(true);
     ptxt1->set_active(false);
     ptxt3->set_active(false);
-    show_buyable(lockimg1, buy1, "cars");
+    show_buyable(lockimg1, buy1, store_keys::second_vehicle);
     left1->set_active(true);
     right2->set_active(true);
     right1->set_active(false);
@@ -266,7 +267,7 @@ void mainmanu::rght2() {
     ptxt3->set_active(true);
     ptxt1->set_active(false);
     ptxt2->set_active(false);
-    show_buyable(lockimg2, buy2, "carss");
+    show_buyable(lockimg2, buy2, store_keys::third_vehicle);
     lockimg1->set_active(false);
     buy1->set_active(false);
     left2->set_active(true);
@@ -283,7 +284,7 @@ void mainmanu::lft2() {
     ptxt2->set_active(true);
     ptxt1->set_active(false);
     ptxt3->set_active(false);
-    show_buyable(lockimg1, buy1, "cars");
+    show_buyable(lockimg1, buy1, store_keys::second_vehicle);
     lockimg2->set_active(false);
     buy2->set_active(false);
     left1->set_active(true);
@@ -314,7 +315,7 @@ void mainmanu::lft1() {
 
 void mainmanu::buy(std::int32_t price, const char* owned_key, engine::object* buy_button, engine::object* lockimg) {
     auto& store = rt().store();
-    if (store.read("coins") < price) {
+    if (store.read(store_keys::coins) < price) {
         error_sound->play();
         sorry_txt->set_active(true);
         begin(loadsorry());
@@ -324,13 +325,13 @@ void mainmanu::buy(std::int32_t price, const char* owned_key, engine::object* bu
     add_stored(store, owned_key, 1);
     buy_button->set_active(false);
     lockimg->set_active(false);
-    store.write("coins", store.read("coins") - price);
+    store.write(store_keys::coins, store.read(store_keys::coins) - price);
     puchased_txt->set_active(true);
     begin(loadpurched());
 }
 
-void mainmanu::unlockcar1() { buy(price_vehicle2, "cars", buy1, lockimg1); }
-void mainmanu::unloackcar2() { buy(price_vehicle3, "carss", buy2, lockimg2); }
+void mainmanu::unlockcar1() { buy(price_vehicle2, store_keys::second_vehicle, buy1, lockimg1); }
+void mainmanu::unloackcar2() { buy(price_vehicle3, store_keys::third_vehicle, buy2, lockimg2); }
 
 engine::sequence mainmanu::loadtruck() {
     co_await engine::wait(0.6);
@@ -356,7 +357,7 @@ engine::sequence mainmanu::loadpurched() {
 
 void mainmanu::pick(std::int32_t level) {
     // A locked level's button lies under its lock image and takes no press.
-    if (!level_open(rt().store(), "levels", level)) return;
+    if (!level_open(rt().store(), store_keys::pick_levels, level)) return;
     click();
     pk_levelno = level;
     pick_level->set_active(false);
@@ -365,7 +366,7 @@ void mainmanu::pick(std::int32_t level) {
 }
 
 void mainmanu::park(std::int32_t level) {
-    if (!level_open(rt().store(), "levelss", level)) return;
+    if (!level_open(rt().store(), store_keys::parking_levels, level)) return;
     click();
     pr_levelno = level;
     parking_level->set_active(false);

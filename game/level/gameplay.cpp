@@ -13,18 +13,19 @@
 #include "game/ads/AdsService.h"
 #include "game/flow/mainmanu.h"
 #include "platform/control_mode_switch.h"
+#include "game/flow/store_keys.h"
 
 namespace {
 
 // The cab-control keys of the settings store. Set-up writes 0 to all of them, so each
 // toggle starts every level switched off whatever an earlier level left behind.
-constexpr const char* key_engine = "Control";
-constexpr const char* key_scheme = "Controled";
-constexpr const char* key_head = "Controlhead";
-constexpr const char* key_mirror = "Controlmirror";
-constexpr const char* key_left = "Controlleft";
-constexpr const char* key_right = "Controlright";
-constexpr const char* key_cam = "Controlcam";
+constexpr const char* key_engine = store_keys::cab_engine;
+constexpr const char* key_scheme = store_keys::cab_scheme;
+constexpr const char* key_head = store_keys::cab_headlights;
+constexpr const char* key_mirror = store_keys::cab_mirror;
+constexpr const char* key_left = store_keys::cab_left_indicator;
+constexpr const char* key_right = store_keys::cab_right_indicator;
+constexpr const char* key_cam = store_keys::cab_camera;
 
 // Engine-sound limits of the two views: the cab is quieter and lower.
 struct sound_limits {
