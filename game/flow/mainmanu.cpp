@@ -3,14 +3,13 @@
 
 #include <string>
 
-#include "engine/deployment_config.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "game/ads/AdsService.h"
+#include "game/flow/store_keys.h"
 #include "game/flow/stored_progress.h"
 #include "game/level/gameplay.h"
-#include "game/flow/store_keys.h"
 
 namespace {
 
@@ -230,14 +229,14 @@ void mainmanu::soundon() {
     rt().set_listener_volume(1.0f);
 }
 
-void mainmanu::open_link(const char* key) {
-    auto* cfg = rt().service<engine::deployment_config>();
-    const std::string url = cfg ? cfg->url(key) : std::string();
+void mainmanu::open_link(std::string deployment_settings::* page) {
+    auto* cfg = rt().service<deployment_settings>();
+    const std::string url = cfg ? cfg->*page : std::string();
     if (!url.empty()) rt().dev().open_url(url);
 }
 
-void mainmanu::Rate_Us() { open_link("store_page_url"); }
-void mainmanu::PrivacyPolicy() { open_link("privacy_policy_url"); }
+void mainmanu::Rate_Us() { open_link(&deployment_settings::store_page_url); }
+void mainmanu::PrivacyPolicy() { open_link(&deployment_settings::privacy_policy_url); }
 
 // ---- garage ----------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // Reading and checking the deployment settings.
-#include "engine/deployment_config.h"
+#include "app/common/deployment_config.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 
-namespace engine {
+namespace app {
 
 namespace {
 
@@ -76,7 +76,7 @@ std::string value_fault(std::string_view key, const json& v) {
 }  // namespace
 
 deployment_config::deployment_config(const std::filesystem::path& shipped, const std::filesystem::path& override_file,
-                                     diagnostic_log& log)
+                                     engine::diagnostic_log& log)
     : log_(&log), shipped_name_(shipped.string()), override_name_(override_file.string()) {
     shipped_ = read_layer(shipped, true);
     if (!override_file.empty()) override_ = read_layer(override_file, false);
@@ -188,10 +188,10 @@ std::filesystem::path deployment_config::default_override_path() {
     return {};
 }
 
-void install_deployment_config(runtime& rt) {
+deployment_config read_deployment_config(engine::runtime& rt) {
     const auto shipped = rt.config().assets_dir / "config" / "deployment.json";
     const auto override_file = rt.config().headless ? std::filesystem::path() : deployment_config::default_override_path();
-    rt.provide(std::make_unique<deployment_config>(shipped, override_file, rt.log()));
+    return deployment_config(shipped, override_file, rt.log());
 }
 
-}  // namespace engine
+}  // namespace app
