@@ -4,7 +4,8 @@
 // brake, backs up where the route says so, waits at crossings, pays the toll in coins
 // and opens the door at the stop, each by pressing the button a player would.
 // `heavyroute --autoplay` plays a list of levels through the menus and prints one line
-// per level.
+// per level. The driver is autopilot.cpp, the runner (level choice, menus, the table)
+// autoplay.cpp.
 #pragma once
 
 #include <chrono>
