@@ -40,6 +40,12 @@
 // Changes to the object tree made while it is walked (activation, new objects, new
 // components) take effect for the rest of the walk only through reconcile(); removal
 // always waits for step 6 or 7, so a walk never meets freed memory.
+//
+// Index
+//   frame        frame(real_dt), the physics steps, timed sequences, the hooks
+//   lifecycle    activation, awake, on_enable, start, on_disable, destruction
+//   events       triggers, collisions and button presses from outside the frame
+//   scenes       loading, unloading, objects kept across loads, lookups
 #include "engine/runtime.h"
 
 #include <algorithm>

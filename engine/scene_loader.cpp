@@ -1,4 +1,11 @@
 // Scene files: reading, prefab expansion, validation and link binding.
+//
+// Index
+//   limits and readers   the size and depth limits, JSON and number readers, safe paths
+//   build list           read_build_list()
+//   files and assets     read_file() with its includes, read_assets()
+//   prefabs              expand_prefab()
+//   building             build_object(), load(), load_checked(): objects, components, links
 #include "engine/scene_loader.h"
 
 #include <algorithm>

@@ -1,5 +1,10 @@
 // GLES 3 drawing of the scene. Objects face +z with +y up and +x to the right, the way
 // the scenes are authored, so the view and projection are left-handed.
+//
+// Index
+//   shaders        the lit, textured and sky programs; compiling and linking
+//   resources      meshes by shape and size, textures, images, render targets
+//   the scene      walking the tree into draw lists, draw(), one camera's view
 #include "app/desktop/renderer.h"
 
 #include <GLES3/gl3.h>

@@ -1,4 +1,10 @@
 // The main menu: panels, sound switch, exit flow, web links, garage and level buttons.
+//
+// Index
+//   creation and frame                              the first-run grant, the balance, sound
+//   main panel, exit panel, panel transitions       the from-to handlers, the web links
+//   garage                                          the three vehicles, buying
+//   level buttons                                   the lock test, the loading wait
 #include "game/flow/mainmanu.h"
 
 #include <string>
