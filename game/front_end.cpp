@@ -1,6 +1,9 @@
 // The front ends' door into the game: each answer read from the component that holds it.
 #include "game/front_end.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "game/flow/mainmanu.h"
@@ -38,6 +41,12 @@ engine::object* level_group(const gameplay& g, const level_choice& lc) {
 }
 
 }  // namespace
+
+// ---- set-up ------------------------------------------------------------------------------
+
+void provide_deployment(engine::runtime& rt, deployment_settings settings) {
+    rt.provide(std::make_unique<deployment_settings>(std::move(settings)));
+}
 
 // ---- choosing a level ----------------------------------------------------------------------
 

@@ -7,6 +7,8 @@
 // Everything here reads or drives the game as a player would: the selection the menu
 // makes, the level's pause and its end, the player's vehicle, the sound switch, the
 // captions choice, and the named actions whose on-screen buttons keys and drivers press.
+// The store keys (game/flow/store_keys.h) and the deployment settings the game takes
+// (game/deployment_settings.h) come with it.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game/deployment_settings.h"
 #include "game/flow/store_keys.h"
 
 namespace engine {
@@ -25,6 +28,12 @@ class vehicle_controller;
 }
 
 namespace front_end {
+
+// ---- set-up ------------------------------------------------------------------------------
+
+// Gives a run that has not booted the game's deployment settings (the composition root
+// reads them from the deployment's files).
+void provide_deployment(engine::runtime& rt, deployment_settings settings);
 
 // ---- scenes ------------------------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include "app/common/deployment_config.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
-#include "game/deployment_settings.h"
+#include "game/front_end.h"
 #include "platform/ad_network.h"
 #include "platform/install_ads.h"
 #include "platform/install_physics.h"
@@ -16,18 +16,18 @@ namespace app {
 
 namespace {
 
-std::unique_ptr<deployment_settings> game_settings(const deployment_config& cfg) {
-    auto s = std::make_unique<deployment_settings>();
-    s->store_page_url = cfg.url("store_page_url");
-    s->privacy_policy_url = cfg.url("privacy_policy_url");
+deployment_settings game_settings(const deployment_config& cfg) {
+    deployment_settings s;
+    s.store_page_url = cfg.url("store_page_url");
+    s.privacy_policy_url = cfg.url("privacy_policy_url");
     auto take = [&cfg](const char* key, std::optional<std::string>& field) {
         if (cfg.has(key)) field = cfg.text(key);
     };
-    take("GameID", s->GameID);
-    take("leftbannerAdId", s->leftbannerAdId);
-    take("rightbannerAdId", s->rightbannerAdId);
-    take("InterstitialAdID", s->InterstitialAdID);
-    take("rewarded_Ad_ID", s->rewarded_Ad_ID);
+    take("GameID", s.GameID);
+    take("leftbannerAdId", s.leftbannerAdId);
+    take("rightbannerAdId", s.rightbannerAdId);
+    take("InterstitialAdID", s.InterstitialAdID);
+    take("rewarded_Ad_ID", s.rewarded_Ad_ID);
     return s;
 }
 
@@ -49,7 +49,7 @@ platform::ad_settings ad_settings(const deployment_config& cfg, const advert_set
 void compose(engine::runtime& rt, const run_packages& packages) {
     if (packages.physics) platform::install_physics(rt);
     const deployment_config cfg = read_deployment_config(rt);
-    rt.provide(game_settings(cfg));
+    front_end::provide_deployment(rt, game_settings(cfg));
     if (packages.advertising) platform::install_ads(rt, ad_settings(cfg, packages.adverts, rt.log()));
 }
 

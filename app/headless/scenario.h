@@ -1,6 +1,6 @@
 // The headless scenario runner: runs scenario files against the real game, without a
 // window, deterministically (60 frames per second of real time, physics at 0.02 s of game
-// time). One command a line; see README.md for the language. Commands live in a table
+// time). One command a line; docs/scenarios.md is the language. Commands live in a table
 // (command_table) so that each package adds its own from its own file.
 #pragma once
 
