@@ -2,7 +2,7 @@
 // prompts on or off, its label showing which. The choice is kept in the saved game
 // ("captions": 0 never chosen, 1 on, 2 off); never chosen, the captions show while the
 // player hears no sound (no sound device, or the game's sound switched off). Every front
-// end reads the same rule through captions_on().
+// end reads the same rule through front_end::captions_on().
 #pragma once
 
 #include <string>
