@@ -179,7 +179,9 @@ const char* handler(action a) {
     case action::brake_sound: return "breek";
     case action::respawn: return "re_born";
     case action::pause: return "pause";
+    case action::resume: return "resume";
     case action::pay_toll: return "coin";
+    case action::toll_video: return "rewrd";
     case action::open_door: return "opendoor";
     case action::to_main_menu: return "gametomain";
     case action::next_pick_level: return "pk_nxtlevel";

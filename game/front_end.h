@@ -111,7 +111,7 @@ void tell_sound_heard(engine::runtime& rt, bool heard);
 enum class action {
     // the cab
     start_engine, forward, reverse, horn, left_indicator, right_indicator, headlights, mirror, seat_belt,
-    announcement, camera, control_scheme, brake_sound, respawn, pause, pay_toll, open_door,
+    announcement, camera, control_scheme, brake_sound, respawn, pause, resume, pay_toll, toll_video, open_door,
     // the level's panels
     to_main_menu, next_pick_level, next_parking_level,
     // the main menu

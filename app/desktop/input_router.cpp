@@ -34,6 +34,9 @@ std::optional<front_end::action> game_action(action a) {
     case action::control_scheme: return g::control_scheme;
     case action::brake_sound: return g::brake_sound;
     case action::respawn: return g::respawn;
+    case action::door: return g::open_door;
+    case action::toll_pay: return g::pay_toll;
+    case action::toll_video: return g::toll_video;
     default: return std::nullopt;
     }
 }
@@ -105,6 +108,7 @@ bool input_router::menu_mode(engine::runtime& rt) const { return rt.time_scale()
 
 void input_router::forget_run() {
     horn_ = nullptr;
+    ui_ = nullptr;
     focus_ = nullptr;
     held_.clear();
     key_steer_ = 0;
@@ -143,6 +147,8 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
     if (!down) return;
     switch (a) {
     case action::pause:
+        // The same key takes the player back out of the pause panel.
+        if (press_bound(rt, front_end::action::resume)) return;
         if (!press_bound(rt, front_end::action::pause)) pause_level(rt);
         return;
     case action::help: out.toggle_help = true; return;
@@ -156,9 +162,10 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
 }
 
 void input_router::move_focus(engine::runtime& rt, int dir) {
+    // Only what a tap could reach: not the buttons under the pause panel's backdrop.
     std::vector<engine::button*> list;
     for (auto* b : rt.find_all<engine::button>())
-        if (b->can_press()) list.push_back(b);
+        if (b->can_press() && (!ui_ || ui_->reachable(b))) list.push_back(b);
     if (list.empty()) {
         focus_ = nullptr;
         return;
@@ -292,6 +299,7 @@ void input_router::rumble(engine::runtime& rt) {
 
 void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt) {
     rumble(rt);
+    ui_ = &ui;
     if (menu_mode(rt)) {
         if (focus_) {
             bool live = false;
