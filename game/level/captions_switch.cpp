@@ -41,4 +41,4 @@ void captions_switch::describe(engine::type_builder<captions_switch>& t) {
     t.method("toggle", &captions_switch::toggle);
 }
 
-HR_COMPONENT_AS(captions_switch, "captions_switch")
+HR_COMPONENT(captions_switch)
