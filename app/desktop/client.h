@@ -21,6 +21,7 @@
 #include <glm/glm.hpp>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/notices.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/ui_layer.h"
 #include "app/headless/autopilot.h"
@@ -107,6 +108,8 @@ public:
     bool captions_on() const;
     bool sound_heard() const;
     const std::string& bindings_message() const { return bindings_message_; }
+    // The notices drawn over the last frame (a failing save, a failed screenshot).
+    const std::vector<std::string>& notice_lines() const { return notice_lines_; }
 
     // Tests: a pointer and an advert state instead of the mouse and the network.
     void set_pointer(std::optional<pointer_input> p) { pointer_override_ = p; }
@@ -130,6 +133,8 @@ private:
     std::unique_ptr<input_router> input_;
     std::unique_ptr<audio_player> audio_;
     ad_overlay ads_;
+    notices notices_;
+    std::vector<std::string> notice_lines_;
     std::unique_ptr<engine::diagnostic_log> log_;
     std::unique_ptr<engine::device> dev_;
     std::unique_ptr<engine::runtime> rt_;

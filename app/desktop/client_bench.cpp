@@ -42,7 +42,13 @@ int client::bench(int frames) {
     // Pick mode, first level, the bus: straight into the driving scene.
     headless::choose_pick_level_one();
     const auto& scenes = rt_->build_list();
-    if (std::find(scenes.begin(), scenes.end(), front_end::level_scene) != scenes.end()) rt_->load_scene(front_end::level_scene);
+    const std::string level = front_end::level_scene;
+    // Figures of any other scene would be passed off as the drive's.
+    if (std::find(scenes.begin(), scenes.end(), level) == scenes.end()) {
+        std::cerr << "heavyroute: --bench-frames: no \"" << level << "\" scene in the build list\n";
+        return 1;
+    }
+    rt_->load_scene(level);
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
@@ -59,6 +65,11 @@ int client::bench(int frames) {
         const auto t0 = clock::now();
         if (!step(dt)) break;
         glFinish();
+        if (!rt_->last_error().empty() || rt_->active_scene() != level) {
+            const std::string why = rt_->last_error().empty() ? "the \"" + level + "\" scene was left" : rt_->last_error();
+            std::cerr << "heavyroute: --bench-frames: " << why << "\n";
+            return 1;
+        }
         if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
         if (n == 59) {
             timing_ = {timing_.finish};

@@ -12,6 +12,7 @@
 #include "app/desktop/input_router.h"
 #include "engine/button.h"
 #include "engine/runtime.h"
+#include "engine/settings_store.h"
 #include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
 
@@ -67,6 +68,9 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     demo_advert_ = tour_ && ads.full_screen == ad_screen::full::interstitial ? demo_advert_ + real_dt : 0.0;
     if (demo_advert_ > 2.0) choice = ad_choice::close;
     if (!ads_override_) ad_overlay::apply(rt, choice);
+    // Over everything, adverts included: the player must see it.
+    notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
+    notices_.draw(dl, font_, screen, s, notice_lines_);
 
     if (help_) {
         ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

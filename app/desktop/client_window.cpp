@@ -16,6 +16,7 @@
 
 #include "app/desktop/audio_player.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/leak_reports.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "engine/device.h"
@@ -112,6 +113,7 @@ bool client::open(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    keep_libraries_for_leak_reports();
     if (SDL_GL_SetSwapInterval(opt_.vsync ? 1 : 0) != 0) opt_.vsync = false;
 
     IMGUI_CHECKVERSION();
@@ -134,8 +136,10 @@ bool client::open(std::string& error) {
     ui_ = std::make_unique<ui_layer>(renderer_.get());
 
     input_bindings b;
+    // Scenario pictures have no data folder: default keys, and no controls.txt made.
     const auto file = input_bindings::file_in(opt_.data_dir);
-    if (!b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
+    if (!opt_.data_dir.empty() &&
+        !b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
 
@@ -274,9 +278,14 @@ frame_pixels client::last_frame() {
 }
 
 bool client::save_screenshot(const std::filesystem::path& file) {
-    const bool ok = write_png(file, last_frame());
-    std::cerr << (ok ? "heavyroute: screenshot " : "heavyroute: cannot write ") << file.string() << "\n";
-    return ok;
+    std::string error;
+    if (write_png(file, last_frame(), error)) {
+        std::cerr << "heavyroute: screenshot " << file.string() << "\n";
+        return true;
+    }
+    std::cerr << "heavyroute: cannot write " << file.string() << ": " << error << "\n";
+    notices_.show("Screenshot not saved: " + error);
+    return false;
 }
 
 }  // namespace desktop
