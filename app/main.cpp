@@ -15,6 +15,7 @@
 #include "app/desktop/message_box.h"
 #include "app/headless/autopilot.h"
 #include "app/headless/first_step.h"
+#include "app/headless/handling.h"
 #include "app/headless/monkey.h"
 #include "app/headless/paths.h"
 #include "app/headless/scenario.h"
@@ -49,6 +50,9 @@ void usage(std::ostream& out) {
            "                      SECONDS of game time, checking the saved game after each\n"
            "                      scene load; exit code 1 on a fault\n"
            "  --seed N            the monkey's seed (default 1): the same seed, the same run\n"
+           "  --handling          drive each vehicle headless on a flat pad and print its\n"
+           "                      turning circle, steering, acceleration, braking and\n"
+           "                      reverse figures beside their goals\n"
            "  --time-to-first-step\n"
            "                      start headless, load pick level 1 as the menu would and\n"
            "                      print the milliseconds from process start to the end of\n"
@@ -113,6 +117,7 @@ int main(int argc, char** argv) {
     auto* monkey_opt = app.add_option("--monkey", monkey_text);
     auto* seed_opt = app.add_option("--seed", seed_text);
     auto* first_step = app.add_flag("--time-to-first-step");
+    auto* handling = app.add_flag("--handling");
     auto* scenario = app.add_flag("--scenario");
     auto* attract = app.add_flag("--attract");
     auto* autoplay = app.add_flag("--autoplay");
@@ -194,6 +199,8 @@ int main(int argc, char** argv) {
     if (given_data_dir && (*scenario || *first_step))
         return fail(std::string(*first_step ? "--time-to-first-step" : "--scenario") +
                     " does not take --data-dir: it always starts from a fresh save in a scratch folder of its own");
+    if (given_data_dir && *handling)
+        return fail("--handling does not take --data-dir: it always starts from a fresh save in a scratch folder of its own");
     std::vector<headless::level_choice> levels;
     if (*attract) {
         play.attract = headless::parse_level_choice(*autoplay ? words : std::vector<std::string>{"all"});
@@ -203,7 +210,7 @@ int main(int argc, char** argv) {
         if (levels.empty()) return fail("--autoplay needs all, pick N or parking N");
     }
     if (*scenario && words.empty()) return fail("--scenario needs at least one file");
-    const bool plays_window = !*first_step && monkey_seconds <= 0 && (*attract || !*autoplay) && !*scenario;
+    const bool plays_window = !*first_step && !*handling && monkey_seconds <= 0 && (*attract || !*autoplay) && !*scenario;
     if (!plays_window) headless::scratch_folder::remove_on_signals();
 
     // The player's data folder, claimed for the rest of the process before anything in it
@@ -228,6 +235,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path data_dir = folder ? folder->dir() : std::filesystem::path();
 
+    if (*handling) return headless::run_handling(assets_dir, verbose_on);
     if (*first_step) return headless::run_time_to_first_step(assets_dir, verbose_on, process_start);
     if (monkey_seconds > 0) return headless::run_monkey(monkey_seconds, monkey_seed, assets_dir, verbose_on, data_dir);
     if (!*attract && *autoplay) return headless::run_autoplay(levels, assets_dir, verbose_on, process_start, data_dir);

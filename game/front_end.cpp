@@ -148,6 +148,26 @@ std::vector<route_point> level_route(const engine::runtime& rt) {
     return out;
 }
 
+shown_route active_route(const engine::runtime& rt) {
+    shown_route out;
+    const autopilot_route* route = nullptr;
+    for (auto* r : rt.find_all<autopilot_route>())
+        if (r->active_and_enabled()) route = r;
+    if (!route) return out;
+    out.id = route;
+    for (auto* o : route->points) {
+        if (!o) continue;
+        const auto* ap = o->get_component<autopilot_point>();
+        route_point p;
+        p.at = o->position();
+        p.speed_kmh = ap && ap->speed > 0.0f ? ap->speed : route->speed;
+        p.reverse = ap && ap->reverse;
+        p.hold_while = ap ? ap->hold_while : nullptr;
+        out.points.push_back(p);
+    }
+    return out;
+}
+
 // ---- sound and captions ----------------------------------------------------------------------
 
 bool sound_switched_off() { return mainmanu::forsound; }

@@ -93,6 +93,13 @@ struct route_point {
 };
 // The route of the chosen level, or empty when its group carries none.
 std::vector<route_point> level_route(const engine::runtime& rt);
+// The route the scene shows now (the last active one), with what tells it from another
+// route loaded in the same place; no id and no points when none is active.
+struct shown_route {
+    const void* id = nullptr;
+    std::vector<route_point> points;  // links left empty are passed over
+};
+shown_route active_route(const engine::runtime& rt);
 
 // ---- sound and captions ----------------------------------------------------------------------
 

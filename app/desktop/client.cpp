@@ -15,7 +15,10 @@
 #include "app/common/compose.h"
 #include "app/desktop/audio_player.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
 #include "app/desktop/renderer.h"
+#include "app/desktop/settings_host.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/scenario.h"
 #include "engine/device.h"
@@ -78,6 +81,9 @@ void client::end_run() {
         input_->forget_run();
     }
     if (audio_) audio_->forget_run();
+    if (minimap_) minimap_->forget_run();
+    if (fade_) fade_->forget_run();
+    if (settings_) settings_->forget_run();
     rt_.reset();
     tour_.reset();
     if (renderer_) renderer_->forget_run();
@@ -121,6 +127,7 @@ bool client::step(double real_dt) {
             ui_->release(rt);
             input_router::pause_level(rt);
         }
+        if (settings_->handle(e, rt, *input_)) continue;
         input_->handle(e, rt, req);
     }
     if (take_over && !quit_) {
@@ -136,6 +143,7 @@ bool client::step(double real_dt) {
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) front_end::choose_captions(rt, !captions_on());
     front_end::tell_sound_heard(rt, sound_heard());
+    settings_->apply(rt, *input_, *minimap_, audio_.get());
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();

@@ -44,6 +44,9 @@ namespace desktop {
 class renderer;
 class audio_player;
 class input_router;
+class minimap_overlay;
+class relocation_fade;
+class settings_host;
 
 struct client_options {
     std::filesystem::path assets_dir;
@@ -63,6 +66,9 @@ struct client_options {
     // at its start-up scene.
     std::vector<headless::level_choice> attract;
     std::chrono::steady_clock::time_point process_start = std::chrono::steady_clock::now();
+    // The player's settings.json; unset: the config folder's when the window is shown,
+    // none for hidden windows and pictures; empty: none.
+    std::optional<std::filesystem::path> settings_file;
 };
 
 class client {
@@ -131,6 +137,9 @@ private:
     std::unique_ptr<renderer> renderer_;
     std::unique_ptr<ui_layer> ui_;
     std::unique_ptr<input_router> input_;
+    std::unique_ptr<minimap_overlay> minimap_;
+    std::unique_ptr<relocation_fade> fade_;
+    std::unique_ptr<settings_host> settings_;
     std::unique_ptr<audio_player> audio_;
     ad_overlay ads_;
     notices notices_;

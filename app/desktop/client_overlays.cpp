@@ -10,6 +10,9 @@
 
 #include "app/desktop/audio_player.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
+#include "app/desktop/settings_host.h"
 #include "engine/button.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
@@ -30,7 +33,10 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     const float steer = scheme ? std::clamp(scheme->vehicle->steer, -1.0f, 1.0f) : 0.0f;
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
         for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
+    minimap_->update(rt);
+    fade_->update(rt, real_dt);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
+    fade_->draw(ImGui::GetBackgroundDrawList(), font_, screen, s);
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
         for (auto& e : ui_->layout())
@@ -110,6 +116,7 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::End();
         ImGui::PopFont();
     }
+    settings_->draw(rt, *input_, captions_on(), font_, s);
 }
 
 void client::draw_attract_note(glm::vec2 screen) {

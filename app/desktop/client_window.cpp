@@ -17,7 +17,10 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/leak_reports.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
 #include "app/desktop/renderer.h"
+#include "app/desktop/settings_host.h"
 #include "app/headless/autopilot_tour.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
@@ -134,6 +137,9 @@ bool client::open(std::string& error) {
     renderer_ = std::make_unique<renderer>();
     if (!renderer_->init(error)) return false;
     ui_ = std::make_unique<ui_layer>(renderer_.get());
+    minimap_ = std::make_unique<minimap_overlay>();
+    fade_ = std::make_unique<relocation_fade>();
+    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) { m->paint(e, dl, f, s); });
 
     input_bindings b;
     // Scenario pictures have no data folder: default keys, and no controls.txt made.
@@ -142,6 +148,10 @@ bool client::open(std::string& error) {
         !b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
+    settings_ = std::make_unique<settings_host>();
+    const bool quiet = opt_.hidden || !opt_.screenshot.empty();
+    settings_->load(opt_.settings_file ? *opt_.settings_file : quiet ? std::filesystem::path() : player_settings::default_path(),
+                    opt_.data_dir.empty() ? std::filesystem::path() : file);
 
     audio_ = std::make_unique<audio_player>();
     if (opt_.sound) {
@@ -236,7 +246,7 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
     pointer_input p;
     if (pointer_override_) p = *pointer_override_;
     else if (!ImGui::IsMousePosValid(&io.MousePos)) p = {{-1, -1}, false};
-    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !(help_ && io.WantCaptureMouse)};
+    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
     pointer_ = p;
     draw_overlays(rt, screen, p, real_dt);
     ImGui::Render();

@@ -345,7 +345,7 @@ void autopilot::drive() {
     const float reach = backward ? 5.0f + speed : std::clamp(6.0f + 1.6f * speed, 7.0f, 22.0f);
     const glm::vec3 aim = lookahead(pos, reach) - pos;
     const float lateral = glm::dot(aim, right), ahead = glm::dot(aim, fwd);
-    car.steer = pursuit_steer(lateral, ahead, car.wheelbase, car.max_steer_degrees);
+    car.steer = pursuit_steer(lateral, ahead, car.wheelbase, car.steer_limit_degrees());
 
     float want = wanted_speed(pos);
     const float d2 = lateral * lateral + ahead * ahead;
