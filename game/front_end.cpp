@@ -30,10 +30,10 @@ mainmanu* menu(const engine::runtime& rt) {
 }
 
 engine::object* level_group(const gameplay& g, const level_choice& lc) {
-    static engine::object* gameplay::* const pick[] = {
+    static engine::object* gameplay::*const pick[] = {
         &gameplay::pk_level1, &gameplay::pk_level2, &gameplay::pk_level3, &gameplay::pk_level4, &gameplay::pk_level5,
         &gameplay::pk_level6, &gameplay::pk_level7, &gameplay::pk_level8, &gameplay::pk_level9, &gameplay::pk_level10};
-    static engine::object* gameplay::* const parking[] = {
+    static engine::object* gameplay::*const parking[] = {
         &gameplay::pr_level1, &gameplay::pr_level2, &gameplay::pr_level3, &gameplay::pr_level4, &gameplay::pr_level5,
         &gameplay::pr_level6, &gameplay::pr_level7, &gameplay::pr_level8, &gameplay::pr_level9, &gameplay::pr_level10};
     if (lc.level < 1 || lc.level > levels_per_mode) return nullptr;
@@ -184,34 +184,62 @@ void tell_sound_heard(engine::runtime& rt, bool heard) {
 
 const char* handler(action a) {
     switch (a) {
-    case action::start_engine: return "startbus";
-    case action::forward: return "upp";
-    case action::reverse: return "downn";
-    case action::horn: return "horndown";
-    case action::left_indicator: return "leftind";
-    case action::right_indicator: return "rightind";
-    case action::headlights: return "headlights";
-    case action::mirror: return "mirror";
-    case action::seat_belt: return "seat";
-    case action::announcement: return "annucement";
-    case action::camera: return "switchcamera";
-    case action::control_scheme: return "controlchange";
-    case action::brake_sound: return "breek";
-    case action::respawn: return "re_born";
-    case action::pause: return "pause";
-    case action::resume: return "resume";
-    case action::pay_toll: return "coin";
-    case action::toll_video: return "rewrd";
-    case action::open_door: return "opendoor";
-    case action::to_main_menu: return "gametomain";
-    case action::next_pick_level: return "pk_nxtlevel";
-    case action::next_parking_level: return "pr_nxtlevel";
-    case action::main_to_garage: return "maintocar";
-    case action::garage_to_mode: return "cartomode";
-    case action::mode_to_pick: return "modetopick";
-    case action::mode_to_parking: return "modetoparking";
-    case action::pick_to_mode: return "picktomode";
-    case action::parking_to_mode: return "parkingtomode";
+        case action::start_engine:
+            return "startbus";
+        case action::forward:
+            return "upp";
+        case action::reverse:
+            return "downn";
+        case action::horn:
+            return "horndown";
+        case action::left_indicator:
+            return "leftind";
+        case action::right_indicator:
+            return "rightind";
+        case action::headlights:
+            return "headlights";
+        case action::mirror:
+            return "mirror";
+        case action::seat_belt:
+            return "seat";
+        case action::announcement:
+            return "annucement";
+        case action::camera:
+            return "switchcamera";
+        case action::control_scheme:
+            return "controlchange";
+        case action::brake_sound:
+            return "breek";
+        case action::respawn:
+            return "re_born";
+        case action::pause:
+            return "pause";
+        case action::resume:
+            return "resume";
+        case action::pay_toll:
+            return "coin";
+        case action::toll_video:
+            return "rewrd";
+        case action::open_door:
+            return "opendoor";
+        case action::to_main_menu:
+            return "gametomain";
+        case action::next_pick_level:
+            return "pk_nxtlevel";
+        case action::next_parking_level:
+            return "pr_nxtlevel";
+        case action::main_to_garage:
+            return "maintocar";
+        case action::garage_to_mode:
+            return "cartomode";
+        case action::mode_to_pick:
+            return "modetopick";
+        case action::mode_to_parking:
+            return "modetoparking";
+        case action::pick_to_mode:
+            return "picktomode";
+        case action::parking_to_mode:
+            return "parkingtomode";
     }
     return "";
 }

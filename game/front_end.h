@@ -11,10 +11,9 @@
 // (game/deployment_settings.h) come with it.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "game/deployment_settings.h"
 #include "game/flow/store_keys.h"
@@ -117,12 +116,36 @@ void tell_sound_heard(engine::runtime& rt, bool heard);
 // What a player does by pressing an on-screen button.
 enum class action {
     // the cab
-    start_engine, forward, reverse, horn, left_indicator, right_indicator, headlights, mirror, seat_belt,
-    announcement, camera, control_scheme, brake_sound, respawn, pause, resume, pay_toll, toll_video, open_door,
+    start_engine,
+    forward,
+    reverse,
+    horn,
+    left_indicator,
+    right_indicator,
+    headlights,
+    mirror,
+    seat_belt,
+    announcement,
+    camera,
+    control_scheme,
+    brake_sound,
+    respawn,
+    pause,
+    resume,
+    pay_toll,
+    toll_video,
+    open_door,
     // the level's panels
-    to_main_menu, next_pick_level, next_parking_level,
+    to_main_menu,
+    next_pick_level,
+    next_parking_level,
     // the main menu
-    main_to_garage, garage_to_mode, mode_to_pick, mode_to_parking, pick_to_mode, parking_to_mode,
+    main_to_garage,
+    garage_to_mode,
+    mode_to_pick,
+    mode_to_parking,
+    pick_to_mode,
+    parking_to_mode,
 };
 // The handler the scenes bind that action's button to (the horn's is its press, the
 // others' their click).

@@ -40,20 +40,28 @@ void full_screen_ad::show() {
         if (auto ad = self.lock()) ad->raise_locked(&full_screen_ad::on_opening);
     });
     if (network_->auto_action_ != ad_action::none) {
-        network_->schedule_locked(network_->auto_after_, [self = weak_from_this(), action = network_->auto_action_, showing] {
-            auto ad = self.lock();
-            if (ad && ad->shows_ == showing) ad->act_locked(action);
-        });
+        network_->schedule_locked(network_->auto_after_,
+                                  [self = weak_from_this(), action = network_->auto_action_, showing] {
+                                      auto ad = self.lock();
+                                      if (ad && ad->shows_ == showing) ad->act_locked(action);
+                                  });
     }
 }
 
 void full_screen_ad::act_locked(ad_action action) {
     if (phase_ != phase::shown) return;
     switch (action) {
-        case ad_action::earn: closed_locked(true); break;
-        case ad_action::close: closed_locked(false); break;
-        case ad_action::click: raise_locked(&full_screen_ad::on_leaving_application); break;
-        case ad_action::none: break;
+        case ad_action::earn:
+            closed_locked(true);
+            break;
+        case ad_action::close:
+            closed_locked(false);
+            break;
+        case ad_action::click:
+            raise_locked(&full_screen_ad::on_leaving_application);
+            break;
+        case ad_action::none:
+            break;
     }
 }
 

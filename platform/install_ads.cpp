@@ -9,11 +9,16 @@
 namespace platform {
 
 bool parse_ad_action(const std::string& s, ad_action& out) {
-    if (s == "none") out = ad_action::none;
-    else if (s == "close") out = ad_action::close;
-    else if (s == "earn") out = ad_action::earn;
-    else if (s == "click") out = ad_action::click;
-    else return false;
+    if (s == "none")
+        out = ad_action::none;
+    else if (s == "close")
+        out = ad_action::close;
+    else if (s == "earn")
+        out = ad_action::earn;
+    else if (s == "click")
+        out = ad_action::click;
+    else
+        return false;
     return true;
 }
 

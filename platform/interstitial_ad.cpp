@@ -8,7 +8,8 @@
 
 namespace platform {
 
-interstitial_ad::interstitial_ad(ad_network* network, std::string unit) : full_screen_ad(network), unit_(std::move(unit)) {}
+interstitial_ad::interstitial_ad(ad_network* network, std::string unit)
+    : full_screen_ad(network), unit_(std::move(unit)) {}
 
 void interstitial_ad::load(const ad_request&) {
     if (!network_) return;
@@ -28,12 +29,18 @@ void interstitial_ad::closed_locked(bool) {
 
 interstitial_ad::state interstitial_ad::status_locked() const {
     switch (phase_) {
-        case phase::none: return state::none;
-        case phase::loading: return state::loading;
-        case phase::loaded: return state::loaded;
-        case phase::shown: return state::shown;
-        case phase::closed: return state::closed;
-        case phase::failed: return state::failed;
+        case phase::none:
+            return state::none;
+        case phase::loading:
+            return state::loading;
+        case phase::loaded:
+            return state::loaded;
+        case phase::shown:
+            return state::shown;
+        case phase::closed:
+            return state::closed;
+        case phase::failed:
+            return state::failed;
     }
     return state::none;
 }
@@ -46,12 +53,18 @@ interstitial_ad::state interstitial_ad::status() const {
 
 std::string_view state_name(interstitial_ad::state s) {
     switch (s) {
-        case interstitial_ad::state::none: return "none";
-        case interstitial_ad::state::loading: return "loading";
-        case interstitial_ad::state::loaded: return "loaded";
-        case interstitial_ad::state::shown: return "shown";
-        case interstitial_ad::state::closed: return "closed";
-        case interstitial_ad::state::failed: return "failed";
+        case interstitial_ad::state::none:
+            return "none";
+        case interstitial_ad::state::loading:
+            return "loading";
+        case interstitial_ad::state::loaded:
+            return "loaded";
+        case interstitial_ad::state::shown:
+            return "shown";
+        case interstitial_ad::state::closed:
+            return "closed";
+        case interstitial_ad::state::failed:
+            return "failed";
     }
     return "none";
 }

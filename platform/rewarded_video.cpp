@@ -29,11 +29,16 @@ void rewarded_video::closed_locked(bool earned) {
 rewarded_video::state rewarded_video::status_locked() const {
     switch (phase_) {
         case phase::none:
-        case phase::closed: return state::none;
-        case phase::loading: return state::loading;
-        case phase::loaded: return state::loaded;
-        case phase::shown: return state::shown;
-        case phase::failed: return state::failed;
+        case phase::closed:
+            return state::none;
+        case phase::loading:
+            return state::loading;
+        case phase::loaded:
+            return state::loaded;
+        case phase::shown:
+            return state::shown;
+        case phase::failed:
+            return state::failed;
     }
     return state::none;
 }
@@ -52,11 +57,16 @@ std::string rewarded_video::unit() const {
 
 std::string_view state_name(rewarded_video::state s) {
     switch (s) {
-        case rewarded_video::state::none: return "none";
-        case rewarded_video::state::loading: return "loading";
-        case rewarded_video::state::loaded: return "loaded";
-        case rewarded_video::state::shown: return "shown";
-        case rewarded_video::state::failed: return "failed";
+        case rewarded_video::state::none:
+            return "none";
+        case rewarded_video::state::loading:
+            return "loading";
+        case rewarded_video::state::loaded:
+            return "loaded";
+        case rewarded_video::state::shown:
+            return "shown";
+        case rewarded_video::state::failed:
+            return "failed";
     }
     return "none";
 }

@@ -31,14 +31,16 @@ deployment_settings game_settings(const deployment_config& cfg) {
     return s;
 }
 
-platform::ad_settings ad_settings(const deployment_config& cfg, const advert_settings& front_end, engine::diagnostic_log& log) {
+platform::ad_settings ad_settings(const deployment_config& cfg, const advert_settings& front_end,
+                                  engine::diagnostic_log& log) {
     platform::ad_settings s;
     s.fill = front_end.fill ? *front_end.fill : cfg.flag("ad_fill", true);
     s.latency = front_end.latency ? *front_end.latency : cfg.number("ad_latency", 0.5);
     const std::string action = cfg.text("ad_auto_action");
     platform::ad_action a = platform::ad_action::none;
     if (!action.empty() && !platform::parse_ad_action(action, a))
-        log.write("deployment settings: ad_auto_action '" + action + "' is not none, close, earn or click; none is used");
+        log.write("deployment settings: ad_auto_action '" + action +
+                  "' is not none, close, earn or click; none is used");
     s.auto_action = a;
     s.auto_after = cfg.number("ad_auto_after", 5.0);
     return s;

@@ -34,7 +34,8 @@ bool good_key(std::string_view k) {
 // ';', brackets, backticks): the address is handed to xdg-open, a shell script that
 // may hand it on to a browser command of the user's, and has no need of them.
 bool address_char(unsigned char c) {
-    return std::isalnum(c) || std::string_view("-._~:/?#[]@&+,=%!").find(static_cast<char>(c)) != std::string_view::npos;
+    return std::isalnum(c) ||
+           std::string_view("-._~:/?#[]@&+,=%!").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -145,18 +146,20 @@ deployment_config::layer deployment_config::read_layer(const std::filesystem::pa
 
 const nlohmann::json* deployment_config::find(std::string_view key, json::value_t type) const {
     auto same = [&](const json& v) {
-        return v.type() == type || (v.is_number() && (type == json::value_t::number_float ||
-                                                      type == json::value_t::number_integer));
+        return v.type() == type ||
+               (v.is_number() && (type == json::value_t::number_float || type == json::value_t::number_integer));
     };
     if (auto it = override_.find(key); it != override_.end()) {
         if (same(it->second)) return &it->second;
-        if (log_) log_->write("deployment settings " + override_name_ + ": '" + std::string(key) +
-                              "' has the wrong kind of value; the shipped one is used");
+        if (log_)
+            log_->write("deployment settings " + override_name_ + ": '" + std::string(key) +
+                        "' has the wrong kind of value; the shipped one is used");
     }
     if (auto it = shipped_.find(key); it != shipped_.end()) {
         if (same(it->second)) return &it->second;
-        if (log_) log_->write("deployment settings " + shipped_name_ + ": '" + std::string(key) +
-                              "' has the wrong kind of value; ignored");
+        if (log_)
+            log_->write("deployment settings " + shipped_name_ + ": '" + std::string(key) +
+                        "' has the wrong kind of value; ignored");
     }
     return nullptr;
 }
@@ -190,7 +193,8 @@ std::filesystem::path deployment_config::default_override_path() {
 
 deployment_config read_deployment_config(engine::runtime& rt) {
     const auto shipped = rt.config().assets_dir / "config" / "deployment.json";
-    const auto override_file = rt.config().headless ? std::filesystem::path() : deployment_config::default_override_path();
+    const auto override_file =
+        rt.config().headless ? std::filesystem::path() : deployment_config::default_override_path();
     return deployment_config(shipped, override_file, rt.log());
 }
 

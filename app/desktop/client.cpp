@@ -33,11 +33,14 @@ namespace {
 // What a watcher does to take the game over from the demo: a press of anything.
 bool player_presses(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_KEYDOWN: return !e.key.repeat;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_FINGERDOWN:
-    case SDL_CONTROLLERBUTTONDOWN: return true;
-    default: return false;
+        case SDL_KEYDOWN:
+            return !e.key.repeat;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -104,9 +107,7 @@ bool client::sound_heard() const {
     return !front_end::sound_switched_off();
 }
 
-bool client::captions_on() const {
-    return !rt_ || front_end::captions_on(*rt_, sound_heard());
-}
+bool client::captions_on() const { return !rt_ || front_end::captions_on(*rt_, sound_heard()); }
 
 bool client::step(double real_dt) {
     engine::runtime& rt = *rt_;
@@ -175,7 +176,8 @@ int client::play() {
         }
         // A cap for when vsync is off or not honoured (some drivers return at once).
         if (opt_.frame_cap > 0 && opt_.fixed_dt <= 0) {
-            const auto goal = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / opt_.frame_cap));
+            const auto goal =
+                now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / opt_.frame_cap));
             if (clock::now() < goal) std::this_thread::sleep_until(goal);
         }
     }

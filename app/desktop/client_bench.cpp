@@ -1,8 +1,6 @@
 // The desktop client's frame benchmark (`heavyroute --bench-frames`): a scripted drive
 // through pick level 1 with the bus, each frame timed, then the medians, the CPU time
 // over all threads and the peak memory.
-#include "app/desktop/client.h"
-
 #include <GLES3/gl3.h>
 #include <sys/resource.h>
 
@@ -12,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/desktop/client.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/renderer.h"
@@ -66,7 +65,8 @@ int client::bench(int frames) {
         if (!step(dt)) break;
         glFinish();
         if (!rt_->last_error().empty() || rt_->active_scene() != level) {
-            const std::string why = rt_->last_error().empty() ? "the \"" + level + "\" scene was left" : rt_->last_error();
+            const std::string why =
+                rt_->last_error().empty() ? "the \"" + level + "\" scene was left" : rt_->last_error();
             std::cerr << "heavyroute: --bench-frames: " << why << "\n";
             return 1;
         }
@@ -78,17 +78,20 @@ int client::bench(int frames) {
     }
     if (timing_.finish && stats.count())
         std::printf("bench parts, mean ms a frame: game %.2f, draw %.2f (scene %.2f, ui %.2f, present %.2f)\n",
-                    timing_.game * 1000 / stats.count(), timing_.draw * 1000 / stats.count(), timing_.scene * 1000 / stats.count(),
-                    timing_.ui * 1000 / stats.count(), timing_.swap * 1000 / stats.count());
+                    timing_.game * 1000 / stats.count(), timing_.draw * 1000 / stats.count(),
+                    timing_.scene * 1000 / stats.count(), timing_.ui * 1000 / stats.count(),
+                    timing_.swap * 1000 / stats.count());
     float kmh = 0.0f;
     for (auto* v : rt_->find_all<platform::vehicle_controller>())
         if (v->active_and_enabled()) kmh = v->speed_kmh();
     std::printf("bench renderer: %s; vehicle at %.0f km/h at the end; CPU %.2f ms a frame over all threads\n",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kmh,
                 stats.count() ? (cpu_seconds() - cpu_start) * 1000 / double(stats.count()) : 0.0);
-    std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld MB\n",
-                stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
-                stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);
+    std::printf(
+        "bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld "
+        "MB\n",
+        stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
+        stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);
     if (!opt_.screenshot.empty() && !save_screenshot(opt_.screenshot)) return 1;
     return 0;
 }

@@ -1,14 +1,13 @@
 // What the desktop client draws over the scene: the on-screen controls with the steering
 // scheme's own control turning, the menu focus, the captions, the demo's note, the
 // adverts and the help panel with the key bindings.
-#include "app/desktop/client.h"
-
 #include <imgui.h>
 
 #include <algorithm>
 #include <cfloat>
 
 #include "app/desktop/audio_player.h"
+#include "app/desktop/client.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/minimap_overlay.h"
 #include "app/desktop/relocation_fade.h"
@@ -37,8 +36,10 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     fade_->update(rt, real_dt);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
     fade_->draw(ImGui::GetBackgroundDrawList(), font_, screen, s);
-    if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
-        const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
+    if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick ||
+                   scheme->scheme() == platform::control_mode_switch::tilt)) {
+        const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls
+                                                                                           : scheme->tilt_controls;
         for (auto& e : ui_->layout())
             if (std::find(controls.begin(), controls.end(), e.obj) != controls.end()) {
                 const glm::vec2 c = e.rect.centre() + glm::vec2(steer * e.rect.size().x * 0.4f, 0.0f);
@@ -82,7 +83,9 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowBgAlpha(0.92f);
         ImGui::PushFont(font_);
-        ImGui::Begin("Controls", &help_, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::Begin(
+            "Controls", &help_,
+            ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
         ImGui::SetWindowFontScale(std::clamp(0.42f * s, 0.25f, 0.8f));
         // Two actions a row, so that the list fits a landscape screen.
         const auto& actions = all_actions();

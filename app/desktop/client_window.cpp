@@ -1,8 +1,6 @@
 // The desktop client's window: SDL2 with a GLES 3 context and ImGui, its fonts and icon,
 // its size and fullscreen switch, the off-screen capture target, and drawing a frame
 // (the scene, then the overlays) into it or the window, with screenshots read back.
-#include "app/desktop/client.h"
-
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -15,6 +13,7 @@
 #include <iostream>
 
 #include "app/desktop/audio_player.h"
+#include "app/desktop/client.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/leak_reports.h"
 #include "app/desktop/minimap_overlay.h"
@@ -47,10 +46,14 @@ SDL_Surface* make_icon() {
             std::uint8_t r = 0, g = 0, b = 0, a = 0;
             const bool body = x >= 2 && x < 30 && y >= 8 && y < 25;
             const bool window = body && y >= 11 && y < 17 && (x % 6) > 1 && x < 27;
-            const bool wheel = (std::pow(x - 8, 2) + std::pow(y - 25, 2) < 10) || (std::pow(x - 24, 2) + std::pow(y - 25, 2) < 10);
-            if (wheel) r = g = b = 25, a = 255;
-            else if (window) r = 40, g = 60, b = 80, a = 255;
-            else if (body) r = 245, g = 185, b = 30, a = 255;
+            const bool wheel =
+                (std::pow(x - 8, 2) + std::pow(y - 25, 2) < 10) || (std::pow(x - 24, 2) + std::pow(y - 25, 2) < 10);
+            if (wheel)
+                r = g = b = 25, a = 255;
+            else if (window)
+                r = 40, g = 60, b = 80, a = 255;
+            else if (body)
+                r = 245, g = 185, b = 30, a = 255;
             px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, r, g, b, a);
         }
     return s;
@@ -83,7 +86,8 @@ client::~client() {
 bool client::open(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (const char* db = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE"); db && *db) SDL_SetHint("SDL_GAMECONTROLLERCONFIG_FILE", db);
+    if (const char* db = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE"); db && *db)
+        SDL_SetHint("SDL_GAMECONTROLLERCONFIG_FILE", db);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return false;
@@ -100,7 +104,8 @@ bool client::open(std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt_.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (opt_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Heavy Route", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height, flags);
+    window_ =
+        SDL_CreateWindow("Heavy Route", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height, flags);
     if (!window_) {
         error = std::string("no window: ") + SDL_GetError();
         return false;
@@ -139,18 +144,24 @@ bool client::open(std::string& error) {
     ui_ = std::make_unique<ui_layer>(renderer_.get());
     minimap_ = std::make_unique<minimap_overlay>();
     fade_ = std::make_unique<relocation_fade>();
-    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) { m->paint(e, dl, f, s); });
+    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) {
+        m->paint(e, dl, f, s);
+    });
 
     input_bindings b;
     // Scenario pictures have no data folder: default keys, and no controls.txt made.
     const auto file = input_bindings::file_in(opt_.data_dir);
     if (!opt_.data_dir.empty() &&
-        !b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
+        !b.load(
+            file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; },
+            bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
     settings_ = std::make_unique<settings_host>();
     const bool quiet = opt_.hidden || !opt_.screenshot.empty();
-    settings_->load(opt_.settings_file ? *opt_.settings_file : quiet ? std::filesystem::path() : player_settings::default_path(),
+    settings_->load(opt_.settings_file ? *opt_.settings_file
+                    : quiet            ? std::filesystem::path()
+                                       : player_settings::default_path(),
                     opt_.data_dir.empty() ? std::filesystem::path() : file);
 
     audio_ = std::make_unique<audio_player>();
@@ -165,7 +176,8 @@ bool client::open(std::string& error) {
 
 void client::load_fonts() {
     ImGuiIO& io = ImGui::GetIO();
-    static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
+    static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x2190, 0x21FF, 0x25A0,
+                                     0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
     ImFontConfig cfg;
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
@@ -244,9 +256,13 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
     io.DisplayFramebufferScale = ImVec2(px.x / screen.x, px.y / screen.y);
     ImGui::NewFrame();
     pointer_input p;
-    if (pointer_override_) p = *pointer_override_;
-    else if (!ImGui::IsMousePosValid(&io.MousePos)) p = {{-1, -1}, false};
-    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
+    if (pointer_override_)
+        p = *pointer_override_;
+    else if (!ImGui::IsMousePosValid(&io.MousePos))
+        p = {{-1, -1}, false};
+    else
+        p = {{io.MousePos.x, io.MousePos.y},
+             io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
     pointer_ = p;
     draw_overlays(rt, screen, p, real_dt);
     ImGui::Render();
@@ -268,7 +284,9 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
     if (!first_frame_shown_) {
         first_frame_shown_ = true;
         if (std::getenv("HEAVYROUTE_STARTUP_TIME")) {
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opt_.process_start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opt_.process_start)
+                    .count();
             std::cout << "first frame after " << ms << " ms\n";
         }
     }

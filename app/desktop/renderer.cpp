@@ -1,10 +1,10 @@
 // GLES 3 drawing of the scene. Objects face +z with +y up and +x to the right, the way
 // the scenes are authored, so the view and projection are left-handed.
 //
-// Index
-//   shaders        the lit, textured and sky programs; compiling and linking
-//   resources      meshes by shape and size, textures, images, render targets
-//   the scene      walking the tree into draw lists, draw(), one camera's view
+// Index of this file:
+// [SECTION] Shaders: the lit, textured and sky programs; compiling and linking
+// [SECTION] Set-up and resources: meshes by shape and size, textures, images, targets
+// [SECTION] The scene: walking the tree into draw lists, draw(), one camera's view
 #include "app/desktop/renderer.h"
 
 #include <GLES3/gl3.h>
@@ -31,6 +31,8 @@
 
 namespace desktop {
 namespace {
+
+// [SECTION] Shaders: the lit, textured and sky programs; compiling and linking
 
 // Faces are flat, so lighting and fog per vertex look the same as per pixel, and the
 // fragment stage (the whole cost on a software renderer) is left a copy, or for textured
@@ -194,6 +196,8 @@ const glm::vec3 default_ground(0.35f, 0.33f, 0.3f);
 
 }  // namespace
 
+// [SECTION] Set-up and resources: meshes by shape and size, textures, images, targets
+
 renderer::renderer() = default;
 
 renderer::~renderer() {
@@ -346,6 +350,8 @@ renderer::target& renderer::target_for(const std::string& name) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return t;
 }
+
+// [SECTION] The scene: walking the tree into draw lists, draw(), one camera's view
 
 void renderer::walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir) {
     if (!o.active_self()) return;

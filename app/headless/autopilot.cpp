@@ -10,10 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <typeindex>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/button.h"
 #include "engine/object.h"
@@ -28,7 +27,6 @@ namespace headless {
 
 namespace {
 
-
 constexpr float kmh = 1.0f / 3.6f;
 // Planned braking: gentle enough for a full bus, well inside what the brakes give.
 constexpr float plan_deceleration = 1.0f;
@@ -39,16 +37,14 @@ constexpr float creep_speed = 0.8f;
 constexpr float standstill = 0.3f;  // m/s
 // The barriers of a crossing take this long to lift once the train has gone.
 constexpr double barrier_lift = 2.0;
-constexpr double stuck_limit = 30.0;  // game seconds standing for no reason
+constexpr double stuck_limit = 30.0;    // game seconds standing for no reason
 constexpr double blocked_limit = 90.0;  // game seconds behind a car that does not move on
 // Half the bus, half a car and a margin: how far ahead a car's centre must stay.
 constexpr float traffic_gap = 11.0f;
 
-
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 
 bool shown(const engine::object* o) { return o && !o->destroyed() && o->active_in_hierarchy(); }
-
 
 }  // namespace
 
@@ -160,7 +156,8 @@ void autopilot::frame() {
         return;
     }
     // The door button only means something at the stop of a pick level, with the bus held.
-    if (front_end::chosen_level().mode == 1 && frozen()) press(button_for(front_end::handler(front_end::action::open_door)), "door");
+    if (front_end::chosen_level().mode == 1 && frozen())
+        press(button_for(front_end::handler(front_end::action::open_door)), "door");
 }
 
 void autopilot::step(double dt) {
@@ -188,7 +185,8 @@ void autopilot::set_reverse(bool on) {
     // The cab's REV and FWD buttons: they also switch the beeper and the pedals.
     engine::button* b = button_for(front_end::handler(on ? front_end::action::reverse : front_end::action::forward));
     if (!b) {
-        if (trouble_.empty()) trouble_ = std::string("no ") + (on ? "REV" : "FWD") + " button shown to change direction";
+        if (trouble_.empty())
+            trouble_ = std::string("no ") + (on ? "REV" : "FWD") + " button shown to change direction";
         return;
     }
     press(b, on ? "reverse" : "forward");
@@ -306,8 +304,10 @@ float autopilot::wanted_speed(glm::vec3 pos) {
         if (last || turn_about || hold) {
             const float stop_at = last ? 0.0f : 0.5f;
             float v = approach_speed(0.0f, along - stop_at, plan_deceleration);
-            if (along > stop_at + 0.3f) v = std::max(v, std::min(creep_speed, want));
-            else v = 0.0f;
+            if (along > stop_at + 0.3f)
+                v = std::max(v, std::min(creep_speed, want));
+            else
+                v = 0.0f;
             want = std::min(want, v);
             break;
         }
@@ -351,7 +351,8 @@ void autopilot::drive() {
     const float d2 = lateral * lateral + ahead * ahead;
     if (d2 > 1e-3f) {
         const float curvature = std::fabs(2.0f * lateral / d2);
-        if (curvature > 1e-3f) want = std::min(want, std::max(creep_speed * 2.0f, std::sqrt(bend_acceleration / curvature)));
+        if (curvature > 1e-3f)
+            want = std::min(want, std::max(creep_speed * 2.0f, std::sqrt(bend_acceleration / curvature)));
     }
     const bool at_end = next_ + 1 >= points_.size() && want <= 0.0f;
     const engine::object* ahead_car = keep_gap(pos, backward ? -fwd : fwd, right, want);

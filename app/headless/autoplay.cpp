@@ -7,11 +7,9 @@
 //   level choice   the words of the command line
 //   the runner     buttons by handler, the way through the menu, the opened levels, the
 //                  player that presses through the menus, run_autoplay()
-#include "app/headless/autopilot.h"
-
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -19,6 +17,7 @@
 #include <string>
 #include <typeindex>
 
+#include "app/headless/autopilot.h"
 #include "app/headless/scenario.h"
 #include "app/headless/scratch_folder.h"
 #include "engine/button.h"
@@ -279,7 +278,8 @@ public:
     // On from a completed level to its successor with the panel's next-level button.
     bool next_level(const level_choice& lc) {
         using front_end::action;
-        if (!press_when_shown(front_end::handler(lc.mode == 1 ? action::next_pick_level : action::next_parking_level), 10.0))
+        if (!press_when_shown(front_end::handler(lc.mode == 1 ? action::next_pick_level : action::next_parking_level),
+                              10.0))
             return false;
         return rt().active_scene() == front_end::level_scene;
     }
@@ -308,7 +308,8 @@ int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem:
     {
         scenario_context ctx(assets_dir, data_dir, "autoplay");
         const std::string stored = store_opened_levels(levels, data_dir, ctx.log());
-        if (!stored.empty()) std::printf("opened in the store before the run, as a player who got there: %s\n", stored.c_str());
+        if (!stored.empty())
+            std::printf("opened in the store before the run, as a player who got there: %s\n", stored.c_str());
         std::printf("%-11s %-9s %9s %8s  %-7s %s\n", "level", "completed", "game s", "real s", "chances", "note");
         std::size_t printed = 0;
         std::optional<player> p;
@@ -349,8 +350,8 @@ int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem:
     scratch.reset();
     const double real_total = std::chrono::duration<double>(clock::now() - process_start).count();
     std::printf("%d of %zu levels not completed\n", failed, levels.size());
-    std::printf("%.1f game s in %.2f real s (whole process): %.0f game s per real s; %.0f while driving\n",
-                game_total, real_total, real_total > 0 ? game_total / real_total : 0.0,
+    std::printf("%.1f game s in %.2f real s (whole process): %.0f game s per real s; %.0f while driving\n", game_total,
+                real_total, real_total > 0 ? game_total / real_total : 0.0,
                 real_driving > 0 ? game_driving / real_driving : 0.0);
     return failed == 0 ? 0 : 1;
 }

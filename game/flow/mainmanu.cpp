@@ -1,10 +1,10 @@
 // The main menu: panels, sound switch, exit flow, web links, garage and level buttons.
 //
-// Index
-//   creation and frame                              the first-run grant, the balance, sound
-//   main panel, exit panel, panel transitions       the from-to handlers, the web links
-//   garage                                          the three vehicles, buying
-//   level buttons                                   the lock test, the loading wait
+// Index of this file:
+// [SECTION] Creation and frame: the first-run grant, the balance, sound
+// [SECTION] Main panel, exit panel, panel transitions, web links
+// [SECTION] Garage: the three vehicles, buying
+// [SECTION] Level buttons: the lock test, the loading wait
 #include "game/flow/mainmanu.h"
 
 #include <string>
@@ -109,7 +109,7 @@ void mainmanu::describe(engine::type_builder<mainmanu>& t) {
     t.method("parking_level10", &mainmanu::parking_level10);
 }
 
-// ---- creation and frame ------------------------------------------------------------------
+// [SECTION] Creation and frame: the first-run grant, the balance, sound
 
 void mainmanu::start() {
     // The menu always runs: a level left from its pause (for example the next-level button
@@ -145,7 +145,7 @@ void mainmanu::click() { btnclickl->play(); }
 
 void mainmanu::apply_sound() { rt().set_listener_volume(forsound ? 0.0f : 1.0f); }
 
-// ---- main panel, exit panel, panel transitions ---------------------------------------------
+// [SECTION] Main panel, exit panel, panel transitions, web links
 
 void mainmanu::maintoexit() {
     click();
@@ -248,7 +248,7 @@ void mainmanu::open_link(std::string deployment_settings::* page) {
 void mainmanu::Rate_Us() { open_link(&deployment_settings::store_page_url); }
 void mainmanu::PrivacyPolicy() { open_link(&deployment_settings::privacy_policy_url); }
 
-// ---- garage ----------------------------------------------------------------------------
+// [SECTION] Garage: the three vehicles, buying
 
 void mainmanu::show_buyable(engine::object* lockimg, engine::object* buy_button, const char* owned_key) {
     const bool for_sale = rt().store().read(owned_key) <= 0;
@@ -365,7 +365,7 @@ engine::sequence mainmanu::loadpurched() {
     puchased_txt->set_active(false);
 }
 
-// ---- level buttons -----------------------------------------------------------------------
+// [SECTION] Level buttons: the lock test, the loading wait
 
 void mainmanu::pick(std::int32_t level) {
     // A locked level's button lies under its lock image and takes no press.

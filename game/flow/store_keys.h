@@ -7,10 +7,10 @@ namespace store_keys {
 // Progress. Each of these only grows, except the coins, which a purchase or a toll spends.
 inline constexpr const char* first_run_granted = "c";  // 1 once the first-run coins were given
 inline constexpr const char* coins = "coins";
-inline constexpr const char* second_vehicle = "cars";   // owned when above 0
-inline constexpr const char* third_vehicle = "carss";   // owned when above 0
-inline constexpr const char* pick_levels = "levels";     // the highest pick level opened
-inline constexpr const char* parking_levels = "levelss"; // the highest parking level opened
+inline constexpr const char* second_vehicle = "cars";     // owned when above 0
+inline constexpr const char* third_vehicle = "carss";     // owned when above 0
+inline constexpr const char* pick_levels = "levels";      // the highest pick level opened
+inline constexpr const char* parking_levels = "levelss";  // the highest parking level opened
 
 // The opened-levels key of a mode: 1 pick, 2 parking.
 constexpr const char* opened_levels(int mode) { return mode == 1 ? pick_levels : parking_levels; }

@@ -3,12 +3,12 @@
 // meets, and the end of a level with its panels and navigation. Its field table, what the
 // scene binds by name, is in gameplay_fields.cpp.
 //
-// Index
-//   set-up                  start(), Method1(): vehicle, level group, chances, cab keys
-//   every physics step      the cab display, the gear and the engine sound
-//   cab buttons             the two-state toggles (flip) and the other cab controls
-//   tag rules               trigger and collision rules, freezing, relocation
-//   end of a level          the end sequences, next level, restart, menu, pause
+// Index of this file:
+// [SECTION] Set-up: vehicle, level group, chances, cab keys (start, Method1)
+// [SECTION] Every physics step: the cab display, the gear and the engine sound
+// [SECTION] Cab buttons: the two-state toggles (flip) and the other cab controls
+// [SECTION] Tag rules: triggers and collisions, freezing, relocation
+// [SECTION] End of a level: the end sequences, next level, restart, menu, pause
 #include "game/level/gameplay.h"
 
 #include <string>
@@ -61,7 +61,7 @@ void flip(engine::settings_store& store, const char* key, On&& switch_on, Off&& 
 
 }  // namespace
 
-// ---- set-up ---------------------------------------------------------------------------------
+// [SECTION] Set-up: vehicle, level group, chances, cab keys (start, Method1)
 
 void gameplay::start() {
     ad_count = 0;
@@ -189,7 +189,7 @@ void gameplay::Method1() {
 
 void gameplay::apply_sound_setting() { rt().set_listener_volume(mainmanu::forsound ? 0.0f : 1.0f); }
 
-// ---- every physics step ------------------------------------------------------------------------
+// [SECTION] Every physics step: the cab display, the gear and the engine sound
 
 void gameplay::physics_step() {
     // Both set-ups (this one and the placement's) are done by the first step.
@@ -240,7 +240,7 @@ engine::sequence gameplay::loadgear() {
     gear_sound->set_active(false);
 }
 
-// ---- cab buttons -------------------------------------------------------------------------------
+// [SECTION] Cab buttons: the two-state toggles (flip) and the other cab controls
 
 void gameplay::startbus() {
     flip(rt().store(), key_engine,
@@ -403,7 +403,7 @@ void gameplay::passed_env_volume(engine::object& volume) {
 
 void gameplay::stoooooop() { stp->waiting = true; }
 
-// ---- tag rules ---------------------------------------------------------------------------------
+// [SECTION] Tag rules: triggers and collisions, freezing, relocation
 
 void gameplay::freeze() { owner().get_component<engine::rigid_body>()->set_kinematic(true); }
 
@@ -534,7 +534,7 @@ void gameplay::collision_began(engine::object& other) {
     }
 }
 
-// ---- end of a level ----------------------------------------------------------------------------
+// [SECTION] End of a level: the end sequences, next level, restart, menu, pause
 
 engine::sequence gameplay::loadpick_last() {
     rc_camera->set_active(false);

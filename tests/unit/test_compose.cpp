@@ -1,14 +1,13 @@
 // The composition root: a run has the packages its front end asks for and nothing else,
 // the front end's advert settings win over the deployment's, and the scenario runner calls
 // its front end's hook for every run a file starts.
-#include "app/common/compose.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/common/compose.h"
 #include "app/headless/scenario.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
@@ -69,7 +68,8 @@ TEST_F(compose_test, the_front_ends_advert_settings_win_over_the_deployments) {
         auto ad = net.create_interstitial("unit");
         ad->load(net.build_request());
         net.pump(0.0);
-        EXPECT_EQ(ad->status(), fill ? platform::interstitial_ad::state::loaded : platform::interstitial_ad::state::failed);
+        EXPECT_EQ(ad->status(),
+                  fill ? platform::interstitial_ad::state::loaded : platform::interstitial_ad::state::failed);
     }
 }
 

@@ -2,21 +2,19 @@
 // scenes really bind, so a renamed handler fails here instead of leaving a key or the
 // autopilot pressing nothing; and the level's pause, resume, route and selection are read
 // from the running game.
-#include "game/front_end.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/headless/scenario.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
+#include "game/front_end.h"
 
 namespace {
 

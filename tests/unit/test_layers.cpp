@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct layer {
-    std::string dir;                    // under the source root
+    std::string dir;                   // under the source root
     std::vector<std::string> may_use;  // include prefixes of the project it may name
 };
 
@@ -48,7 +48,8 @@ TEST(layers, each_layer_includes_only_what_lies_below_it) {
         const fs::path at = root / l.dir;
         if (!fs::exists(at)) continue;
         std::vector<fs::path> sources;
-        if (fs::is_regular_file(at)) sources.push_back(at);
+        if (fs::is_regular_file(at))
+            sources.push_back(at);
         else
             for (auto& e : fs::recursive_directory_iterator(at))
                 if (e.path().extension() == ".h" || e.path().extension() == ".cpp") sources.push_back(e.path());
