@@ -229,6 +229,18 @@ void vehicle_controller::update() {
             wheel_meshes[i]->set_position({p.x(), p.y(), p.z()});
             wheel_meshes[i]->set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()));
         }
+    if (air_brake_source) {
+        const float kmh = speed_kmh();
+        const bool braking = clamp01(brake) > 0.0f && !reversing();
+        if (!braking) {
+            braking_to_rest_ = false;
+        } else if (kmh > air_brake_from_kmh) {
+            braking_to_rest_ = true;
+        } else if (braking_to_rest_ && kmh < standstill * 3.6f) {
+            braking_to_rest_ = false;
+            air_brake_source->play();
+        }
+    }
     if (!engine_source) return;
     if (!engine_running) {
         if (engine_source->playing()) engine_source->stop();
@@ -236,12 +248,17 @@ void vehicle_controller::update() {
     }
     const float t = std::clamp((rpm_ - idle_rpm) / (max_rpm - idle_rpm), 0.0f, 1.0f);
     engine::audio_clip* want = (t < 0.5f && idle_clip) || !high_clip ? idle_clip : high_clip;
-    if (want && (engine_source->clip != want || !engine_source->playing())) {
+    // A running engine changes clip without a new play, so that a player whose two clips
+    // share their layers goes on mixing them instead of starting again.
+    if (want && !engine_source->playing()) {
         engine_source->clip = want;
         engine_source->play();
+    } else if (want) {
+        engine_source->clip = want;
     }
     engine_source->pitch = engine_pitch();
     engine_source->volume = engine_volume();
+    engine_source->layer_position = t;
 }
 
 void vehicle_controller::describe(engine::type_builder<vehicle_controller>& t) {
@@ -255,6 +272,8 @@ void vehicle_controller::describe(engine::type_builder<vehicle_controller>& t) {
     t.field("max_volume", &vehicle_controller::max_volume);
     t.field("idle_clip", &vehicle_controller::idle_clip).optional();
     t.field("high_clip", &vehicle_controller::high_clip).optional();
+    t.field("air_brake_source", &vehicle_controller::air_brake_source).optional();
+    t.field("air_brake_from_kmh", &vehicle_controller::air_brake_from_kmh);
     t.field("engine_source", &vehicle_controller::engine_source).optional();
     t.field("steer", &vehicle_controller::steer);
     t.field("throttle", &vehicle_controller::throttle);
