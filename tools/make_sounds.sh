@@ -15,13 +15,20 @@ trap 'rm -rf "$tmp"' EXIT
 # The engine's looped layers, outside and in the cab.
 "$(dirname "$0")/make_engine_sounds.sh" "$out"
 sx -n "${fmt[@]}" "$out/engine_start.wav" synth 1.6 sawtooth 30-60 brownnoise remix - vol 0.4 lowpass 700 tremolo 18 60 fade 0 1.6 0.3 norm -4
-# A two-tone air horn, looped while held.
-sx -n "${fmt[@]}" "$out/horn.wav" synth 0.8 sawtooth 311 sawtooth 392 remix - vol 0.4 lowpass 2500 norm -3
+# A two-tone air horn, looped while held: tones of 71 and 56 samples a period, so that
+# the 0.9 s loop (19880 samples) holds whole periods of both and joins without a click.
+# (one common period more at the start warms the filter up and is cut off).
+sx -r 22050 -n "${raw[@]}" "$tmp/horn.wav" synth 23856s sawtooth 310.56338 sawtooth 393.75 remix - vol 0.4 lowpass 2500 trim 3976s
+sx "$tmp/horn.wav" "${fmt[@]}" "$out/horn.wav" norm -3
 sx -n "${fmt[@]}" "$out/beep.wav" synth 0.18 sine 1000 pad 0 0.32 norm -6
 sx -n "${fmt[@]}" "$out/reverse_beep.wav" synth 0.45 sine 1300 pad 0 0.45 norm -6
 sx -n "${fmt[@]}" "$out/brake.wav" synth 1.2 pinknoise vol 0.4 highpass 2500 fade 0.05 1.2 0.6 norm -10
 sx -n "${fmt[@]}" "$out/door.wav" synth 1.0 brownnoise vol 0.4 lowpass 900 fade 0.05 1.0 0.4 tremolo 3 40 norm -6
-sx -n "${fmt[@]}" "$out/train.wav" synth 2.0 brownnoise sawtooth 70 remix - vol 0.4 lowpass 800 tremolo 2.5 70 norm -4
+# The train loops while it passes: 2 s holding whole periods of its 70 Hz and its 2.5 Hz
+# beat, the noise's end faded into its start.
+sx -r 22050 -n "${raw[@]}" "$tmp/train.wav" synth 2.1 brownnoise sawtooth 70 remix - vol 0.4 lowpass 800 tremolo 2.5 70
+loop "$tmp/train.wav" "$tmp/train_loop.wav" 44100 2205
+sx "$tmp/train_loop.wav" "${fmt[@]}" "$out/train.wav" norm -4
 sx -n "${fmt[@]}" "$out/alarm.wav" synth 0.5 square 880 square 660 remix - vol 0.4 pad 0 0.1 lowpass 3000 norm -8
 sx -n "${fmt[@]}" "$out/belt_click.wav" synth 0.05 whitenoise vol 0.4 highpass 3000 fade 0 0.05 0.04 norm -4
 sx -n "${fmt[@]}" "$out/gear.wav" synth 0.25 brownnoise vol 0.4 lowpass 1500 fade 0 0.25 0.2 norm -8
