@@ -19,7 +19,8 @@ sx -n "${fmt[@]}" "$out/engine_start.wav" synth 1.6 sawtooth 30-60 brownnoise re
 # the 0.9 s loop (19880 samples) holds whole periods of both and joins without a click.
 # (one common period more at the start warms the filter up and is cut off).
 sx -r 22050 -n "${raw[@]}" "$tmp/horn.wav" synth 23856s sawtooth 310.56338 sawtooth 393.75 remix - vol 0.4 lowpass 2500 trim 3976s
-sx "$tmp/horn.wav" "${fmt[@]}" "$out/horn.wav" norm -3
+from_zero "$tmp/horn.wav" "$tmp/horn0.wav"
+sx "$tmp/horn0.wav" "${fmt[@]}" "$out/horn.wav" norm -3
 sx -n "${fmt[@]}" "$out/beep.wav" synth 0.18 sine 1000 pad 0 0.32 norm -6
 sx -n "${fmt[@]}" "$out/reverse_beep.wav" synth 0.45 sine 1300 pad 0 0.45 norm -6
 sx -n "${fmt[@]}" "$out/brake.wav" synth 1.2 pinknoise vol 0.4 highpass 2500 fade 0.05 1.2 0.6 norm -10
@@ -34,8 +35,12 @@ sx -n "${fmt[@]}" "$out/belt_click.wav" synth 0.05 whitenoise vol 0.4 highpass 3
 sx -n "${fmt[@]}" "$out/gear.wav" synth 0.25 brownnoise vol 0.4 lowpass 1500 fade 0 0.25 0.2 norm -8
 sx -n "${fmt[@]}" "$out/click.wav" synth 0.04 sine 1800 fade 0 0.04 0.035 norm -6
 sx -n "${fmt[@]}" "$out/error.wav" synth 0.35 square 200 vol 0.4 lowpass 1200 fade 0 0.35 0.1 norm -8
-sx -n "${fmt[@]}" "$out/unlock.wav" synth 0.12 sine 660 : synth 0.12 sine 880 : synth 0.2 sine 1320 norm -6
-sx -n "${fmt[@]}" "$out/complete.wav" synth 0.15 sine 523 : synth 0.15 sine 659 : synth 0.15 sine 784 : synth 0.4 sine 1046 norm -6
+# Rising notes, each faded at its ends so that neither a note change nor the end clicks.
+note() { echo "synth $1 sine $2 fade h 0.004 $1 0.03"; }
+# shellcheck disable=SC2046
+sx -n "${fmt[@]}" "$out/unlock.wav" $(note 0.12 660) : $(note 0.12 880) : $(note 0.2 1320) norm -6
+# shellcheck disable=SC2046
+sx -n "${fmt[@]}" "$out/complete.wav" $(note 0.15 523) : $(note 0.15 659) : $(note 0.15 784) : $(note 0.4 1046) norm -6
 
 # Road sounds: rumble strips and a passing vehicle.
 "$(dirname "$0")/make_road_sounds.sh" "$out"
@@ -78,7 +83,7 @@ sx -m -v 1 "$tmp/town.wav" -v 1 "$tmp/hum.wav" "$tmp/town_mix.wav"
 loop "$tmp/town_mix.wav" "$tmp/town_loop.wav" 132300 4410
 level "$tmp/town_loop.wav" "$out/ambience_town.wav" -30
 sx -n "${raw[@]}" "$tmp/wind.wav" synth 6.2 pinknoise vol 0.5 bandpass 500 0.6q tremolo 0.13 60
-chirp() { sx -n "${raw[@]}" "$tmp/c$1.wav" synth 0.09 sine "$2" vol 0.15 fade h 0.01 0.09 0.05 pad "$3" "$(awk -v p="$3" 'BEGIN { print 6.2 - 0.09 - p }')"; }
+chirp() { sx -n "${raw[@]}" "$tmp/c$1.wav" synth 0.09 sine "$2" vol 0.08 fade h 0.01 0.09 0.05 pad "$3" "$(awk -v p="$3" 'BEGIN { print 6.2 - 0.09 - p }')"; }
 chirp 1 3800-4400 0.6
 chirp 2 4100-3600 0.78
 chirp 3 3900-4500 2.9

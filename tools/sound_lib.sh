@@ -25,6 +25,7 @@ level() {
 # LEN + FADE samples: the FADE samples after the loop's end are cross-faded into its
 # start, so the last sample runs on into the first as the sound itself would. Linear
 # fades, so a tone that repeats a whole number of times in LEN passes them unchanged.
+# The loop is then turned to begin at a zero crossing (from_zero).
 loop() {
     local in="$1" out="$2" len="$3" fade="$4" d
     d="$(mktemp -d)"
@@ -32,6 +33,32 @@ loop() {
     sx "$in" "$d/tail.wav" trim "${len}s" "${fade}s" fade t 0 "${fade}s" "${fade}s"
     sx -m -v 1 "$d/head.wav" -v 1 "$d/tail.wav" "$d/x.wav"
     sx "$in" "$d/body.wav" trim "${fade}s" "$((len - fade))s"
-    sx "$d/x.wav" "$d/body.wav" "$out"
+    sx "$d/x.wav" "$d/body.wav" "$d/joined.wav"
+    from_zero "$d/joined.wav" "$out"
+    rm -rf "$d"
+}
+
+# from_zero IN OUT: the same loop turned to begin where it crosses zero most gently within
+# its first twentieth (which keeps what the script placed at the start there), so that
+# starting it from silence does not click (OpenAL fades a stopped sound out, but starts
+# one at its first sample). A loop turned round is the same loop.
+from_zero() {
+    local in="$1" out="$2" at n
+    n=$(soxi -s "$in")
+    read -r at n < <(sox "$in" -t dat - | awk -v limit=$((n / 20)) '
+        /^;/ { next }
+        { v = $2; if (i > 0 && i < limit && (prev < 0) != (v < 0)) { c = (v < 0 ? -v : v) + (v - prev < 0 ? prev - v : v - prev)
+              if (best == "" || c < best) { best = c; at = i } }
+          prev = v; i++ }
+        END { print (at == "" ? 0 : at), i }')
+    if [ "$at" -eq 0 ]; then
+        cp "$in" "$out"
+        return
+    fi
+    local d
+    d="$(mktemp -d)"
+    sx "$in" "$d/a.wav" trim "${at}s"
+    sx "$in" "$d/b.wav" trim 0 "${at}s"
+    sx "$d/a.wav" "$d/b.wav" "$out"
     rm -rf "$d"
 }

@@ -58,7 +58,8 @@ protected:
         std::filesystem::create_directories(assets / "sounds");
         desktop::wav_data tone;
         tone.rate = 22050;
-        for (int i = 0; i < 22050 / 2; ++i) tone.samples.push_back(std::int16_t(12000 * std::sin(i * 2 * 3.14159 * 311 / 22050)));
+        // 350 Hz: whole periods in the 0.5 s file, so its own loop joins without a step.
+        for (int i = 0; i < 22050 / 2; ++i) tone.samples.push_back(std::int16_t(12000 * std::sin(i * 2 * M_PI * 350 / 22050)));
         desktop::write_wav(assets / "sounds" / "horn.wav", tone);
         // Two engine layers, whole periods in 0.5 s so that they loop cleanly.
         for (auto [name, hz] : {std::pair{"low.wav", 210.0}, std::pair{"high.wav", 1470.0}}) {
@@ -173,6 +174,28 @@ TEST_F(audio_test, LayeredEngineSoundsTheLayerOfItsRevsAndChangesClipWithoutAGap
     // The change of clip left no silent gap: every 50 ms after the start sounds.
     for (double t = 0.15; t + 0.05 < w.seconds() - 0.1; t += 0.05)
         EXPECT_GT(tone_power(w, t, t + 0.05, 210) + tone_power(w, t, t + 0.05, 1470), 1e5) << "silent at " << t << " s";
+}
+
+// Letting go of the horn mid-wave fades it out instead of cutting it: no step in the
+// output is larger than the tone's own steps.
+TEST_F(audio_test, ReleasedHornFadesWithoutAClick) {
+    {
+        desktop::audio_player p;
+        std::string msg;
+        ASSERT_TRUE(p.open(msg)) << msg;
+        horn_button().pointer_down();
+        play_for(p, 0.37);
+        horn_button().pointer_up();
+        play_for(p, 0.2);
+        EXPECT_EQ(p.voices(), 0);
+    }
+    const desktop::wav_data w = captured();
+    ASSERT_GT(w.seconds(), 0.4);
+    EXPECT_GT(desktop::peak(w), 3000);
+    int step = 0;
+    for (std::size_t i = 1; i < w.samples.size(); ++i) step = std::max(step, std::abs(w.samples[i] - w.samples[i - 1]));
+    const double own_step = 12000 * 2 * M_PI * 350 / 22050;
+    EXPECT_LT(step, 1.5 * own_step) << "a click: a step of " << step;
 }
 
 TEST_F(audio_test, ListenerVolumeZeroIsSilent) {

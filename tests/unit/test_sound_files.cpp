@@ -149,6 +149,31 @@ TEST(sound_files, looped_sounds_join_end_to_start_without_a_click) {
     }
 }
 
+// OpenAL starts a sound at its first sample (and fades a stopped one out), so a sound
+// that starts away from zero clicks at every start: the horn at each press, the engine
+// at each start. One that plays once must also end at rest. The two click sounds of the
+// cab are clicks by design.
+TEST(sound_files, every_sound_starts_from_rest_and_one_played_once_ends_at_rest) {
+    const std::set<std::string> clicks = {"sounds/click.wav", "sounds/belt_click.wav"};
+    const int rest = 32768 / 50;  // 2 % of full scale
+    const auto& all = shipped();
+    std::map<std::string, bool> files;  // file: looped somewhere
+    for (auto& c : all.clips) {
+        files[c.file] = files[c.file] || all.looped_clips.count(c.name) > 0;
+        for (auto& l : c.layers) files[l] = true;
+    }
+    for (auto& [f, looped] : files) {
+        if (clicks.count(f)) continue;
+        SCOPED_TRACE(f);
+        const auto w = load(f);
+        ASSERT_FALSE(w.samples.empty());
+        EXPECT_LE(std::abs(int(w.samples.front())), rest) << "starts with a click";
+        if (!looped) {
+            EXPECT_LE(std::abs(int(w.samples.back())), rest) << "ends with a click";
+        }
+    }
+}
+
 // The check itself, on made-up loops: a sine of a whole number of periods joins, one cut
 // off mid-period clicks, and a loop that ends loud and starts quiet jumps.
 TEST(sound_files, the_loop_check_tells_a_click_from_a_join) {
