@@ -79,6 +79,29 @@ void audio_player::stop(voice& v) {
     v.sources.clear();
 }
 
+// A sound cut off mid-wave clicks: its sources go silent first (OpenAL Soft ramps a gain
+// change over its next mix) and are stopped a couple of frames later.
+void audio_player::release(voice& v) {
+    for (unsigned s : v.sources) {
+        alSourcef(s, AL_GAIN, 0.0f);
+        releasing_.push_back({s, release_frames});
+    }
+    v.sources.clear();
+}
+
+void audio_player::finish_releases(bool all) {
+    for (auto it = releasing_.begin(); it != releasing_.end();) {
+        if (all || --it->frames_left <= 0) {
+            alSourceStop(it->source);
+            alSourcei(it->source, AL_BUFFER, 0);
+            alDeleteSources(1, &it->source);
+            it = releasing_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 int audio_player::sources() const {
     int n = 0;
     for (auto& [s, v] : voices_) n += int(v.sources.size());
@@ -148,11 +171,13 @@ void audio_player::forget_run() {
     }
     for (auto& [s, v] : voices_) stop(v);
     voices_.clear();
+    finish_releases(true);
 }
 
 void audio_player::update(engine::runtime& rt) {
     if (!context_) return;
     alListenerf(AL_GAIN, std::clamp(rt.listener_volume(), 0.0f, 1.0f));
+    finish_releases(false);
     std::set<const engine::audio_source*> seen;
     for (auto* src : rt.find_all<engine::audio_source>()) {
         if (!src->clip) continue;
@@ -160,7 +185,7 @@ void audio_player::update(engine::runtime& rt) {
         auto it = voices_.find(src);
         if (!src->playing()) {
             if (it != voices_.end()) {
-                stop(it->second);
+                release(it->second);
                 voices_.erase(it);
             }
             continue;
@@ -177,7 +202,7 @@ void audio_player::update(engine::runtime& rt) {
     // Sources that went away (destroyed, or their clip taken) stop.
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (!seen.count(it->first)) {
-            stop(it->second);
+            release(it->second);
             it = voices_.erase(it);
         } else {
             ++it;

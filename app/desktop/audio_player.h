@@ -42,7 +42,7 @@ public:
     // Where a clip's file is under the assets dir ("sounds/x.wav" or "x.wav").
     static std::filesystem::path clip_path(const std::filesystem::path& assets_dir, const engine::audio_clip& c);
     int voices() const { return int(voices_.size()); }
-    // OpenAL sources playing now: a layered voice counts one per layer.
+    // OpenAL sources of the playing voices: a layered voice counts one per layer.
     int sources() const;
 
 private:
@@ -55,12 +55,20 @@ private:
     void start(voice& v, engine::runtime& rt, const engine::audio_source& src);
     void follow(voice& v, const engine::audio_source& src);
     void stop(voice& v);
+    void release(voice& v);
+    void finish_releases(bool all);
+    struct releasing {
+        unsigned source = 0;
+        int frames_left = 0;
+    };
+    static constexpr int release_frames = 2;
 
     void* device_ = nullptr;
     void* context_ = nullptr;
     std::map<const engine::audio_source*, voice> voices_;
     std::map<std::string, unsigned> buffers_;
     std::set<std::string> missing_;
+    std::vector<releasing> releasing_;  // stopped voices' sources, silent, not yet deleted
 };
 
 }  // namespace desktop
