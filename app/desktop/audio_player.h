@@ -44,6 +44,8 @@ public:
     int voices() const { return int(voices_.size()); }
     // OpenAL sources of the playing voices: a layered voice counts one per layer.
     int sources() const;
+    // The player's sound volume (0..1), under the game's own listener volume.
+    void set_volume(float v) { volume_ = v; }
 
 private:
     struct voice {
@@ -69,6 +71,7 @@ private:
     std::map<std::string, unsigned> buffers_;
     std::set<std::string> missing_;
     std::vector<releasing> releasing_;  // stopped voices' sources, silent, not yet deleted
+    float volume_ = 1.0f;
 };
 
 }  // namespace desktop

@@ -19,6 +19,10 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
+#include "app/desktop/settings_host.h"
+#include "app/desktop/leak_reports.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
@@ -26,6 +30,7 @@
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
+#include "engine/settings_store.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "platform/captions_switch.h"
@@ -146,6 +151,7 @@ bool client::open(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    keep_libraries_for_leak_reports();
     if (SDL_GL_SetSwapInterval(opt_.vsync ? 1 : 0) != 0) opt_.vsync = false;
 
     IMGUI_CHECKVERSION();
@@ -166,12 +172,21 @@ bool client::open(std::string& error) {
     renderer_ = std::make_unique<renderer>();
     if (!renderer_->init(error)) return false;
     ui_ = std::make_unique<ui_layer>(renderer_.get());
+    minimap_ = std::make_unique<minimap_overlay>();
+    fade_ = std::make_unique<relocation_fade>();
+    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) { m->paint(e, dl, f, s); });
 
     input_bindings b;
+    // Scenario pictures have no data folder: default keys, and no controls.txt made.
     const auto file = input_bindings::file_in(opt_.data_dir);
-    if (!b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
+    if (!opt_.data_dir.empty() &&
+        !b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
+    settings_ = std::make_unique<settings_host>();
+    const bool quiet = opt_.hidden || !opt_.screenshot.empty();
+    settings_->load(opt_.settings_file ? *opt_.settings_file : quiet ? std::filesystem::path() : player_settings::default_path(),
+                    opt_.data_dir.empty() ? std::filesystem::path() : file);
 
     audio_ = std::make_unique<audio_player>();
     if (opt_.sound) {
@@ -242,6 +257,9 @@ void client::end_run() {
         input_->forget_run();
     }
     if (audio_) audio_->forget_run();
+    if (minimap_) minimap_->forget_run();
+    if (fade_) fade_->forget_run();
+    if (settings_) settings_->forget_run();
     rt_.reset();
     tour_.reset();
     if (renderer_) renderer_->forget_run();
@@ -320,7 +338,10 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     const float steer = scheme ? std::clamp(scheme->vehicle->steer, -1.0f, 1.0f) : 0.0f;
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
         for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
+    minimap_->update(rt);
+    fade_->update(rt, real_dt);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
+    fade_->draw(ImGui::GetBackgroundDrawList(), font_, screen, s);
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
         for (auto& e : ui_->layout())
@@ -358,6 +379,9 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     demo_advert_ = tour_ && ads.full_screen == ad_screen::full::interstitial ? demo_advert_ + real_dt : 0.0;
     if (demo_advert_ > 2.0) choice = ad_choice::close;
     if (!ads_override_) ad_overlay::apply(rt, choice);
+    // Over everything, adverts included: the player must see it.
+    notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
+    notices_.draw(dl, font_, screen, s, notice_lines_);
 
     if (help_) {
         ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -397,6 +421,7 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::End();
         ImGui::PopFont();
     }
+    settings_->draw(rt, *input_, captions_on(), font_, s);
 }
 
 void client::draw_attract_note(glm::vec2 screen) {
@@ -434,7 +459,7 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
     pointer_input p;
     if (pointer_override_) p = *pointer_override_;
     else if (!ImGui::IsMousePosValid(&io.MousePos)) p = {{-1, -1}, false};
-    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !(help_ && io.WantCaptureMouse)};
+    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
     pointer_ = p;
     draw_overlays(rt, screen, p, real_dt);
     ImGui::Render();
@@ -476,9 +501,14 @@ frame_pixels client::last_frame() {
 }
 
 bool client::save_screenshot(const std::filesystem::path& file) {
-    const bool ok = write_png(file, last_frame());
-    std::cerr << (ok ? "heavyroute: screenshot " : "heavyroute: cannot write ") << file.string() << "\n";
-    return ok;
+    std::string error;
+    if (write_png(file, last_frame(), error)) {
+        std::cerr << "heavyroute: screenshot " << file.string() << "\n";
+        return true;
+    }
+    std::cerr << "heavyroute: cannot write " << file.string() << ": " << error << "\n";
+    notices_.show("Screenshot not saved: " + error);
+    return false;
 }
 
 bool client::step(double real_dt) {
@@ -500,6 +530,7 @@ bool client::step(double real_dt) {
             ui_->release(rt);
             input_router::pause_level(rt);
         }
+        if (settings_->handle(e, rt, *input_)) continue;
         input_->handle(e, rt, req);
     }
     if (take_over && !quit_) {
@@ -515,6 +546,7 @@ bool client::step(double real_dt) {
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) platform::captions_switch::choose(rt, !captions_on());
     for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = sound_heard();
+    settings_->apply(rt, *input_, *minimap_, audio_.get());
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
@@ -558,7 +590,12 @@ int client::bench(int frames) {
     // Pick mode, first level, the bus: straight into the driving scene.
     headless::choose_pick_level_one();
     const auto& scenes = rt_->build_list();
-    if (std::find(scenes.begin(), scenes.end(), "gameplay") != scenes.end()) rt_->load_scene("gameplay");
+    // Figures of any other scene would be passed off as the drive's.
+    if (std::find(scenes.begin(), scenes.end(), "gameplay") == scenes.end()) {
+        std::cerr << "heavyroute: --bench-frames: no \"gameplay\" scene in the build list\n";
+        return 1;
+    }
+    rt_->load_scene("gameplay");
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
@@ -575,6 +612,11 @@ int client::bench(int frames) {
         const auto t0 = clock::now();
         if (!step(dt)) break;
         glFinish();
+        if (!rt_->last_error().empty() || rt_->active_scene() != "gameplay") {
+            const std::string why = rt_->last_error().empty() ? "the \"gameplay\" scene was left" : rt_->last_error();
+            std::cerr << "heavyroute: --bench-frames: " << why << "\n";
+            return 1;
+        }
         if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
         if (n == 59) {
             timing_ = {timing_.finish};
