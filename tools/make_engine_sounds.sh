@@ -86,4 +86,4 @@ engine() {
 # Outside: firing at 39.4 Hz at pitch 1 (560 samples), loops of 1.52 s. Cab: 131.25 Hz
 # (168 samples), loops of 1.37 s (6 s as heard at idle).
 engine out 560 1.0 60
-engine cab 168 1.6 180
+engine cab 168 1.1 180
