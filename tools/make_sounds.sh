@@ -14,7 +14,15 @@ trap 'rm -rf "$tmp"' EXIT
 
 # The engine's looped layers, outside and in the cab.
 "$(dirname "$0")/make_engine_sounds.sh" "$out"
-sx -n "${fmt[@]}" "$out/engine_start.wav" synth 1.6 sawtooth 30-60 brownnoise remix - vol 0.4 lowpass 700 tremolo 18 60 fade 0 1.6 0.3 norm -4
+# The engine start, 2 s as the cab waits before the engine runs: the starter cranks (its
+# motor's whine, the compression strokes at 10 a second), the engine catches and its
+# firing runs up to idle, fading as the running engine's own sound takes over.
+sx -n "${raw[@]}" "$tmp/crank.wav" synth 0.95 pinknoise vol 0.5 lowpass 1200 highpass 60 tremolo 10 85 fade h 0.03 0.95 0.15 pad 0 1.05
+sx -n "${raw[@]}" "$tmp/starter.wav" synth 0.95 sawtooth 190-240 vol 0.08 lowpass 1500 fade h 0.02 0.95 0.2 pad 0 1.05
+sx -n "${raw[@]}" "$tmp/catch_tone.wav" synth 1.25 sawtooth 14-30 vol 0.5 lowpass 300 fade h 0.08 1.25 0.35 pad 0.75 0
+sx -n "${raw[@]}" "$tmp/catch_knock.wav" synth 1.25 pinknoise vol 0.5 synth 1.25 exp amod 14-30 0 0 8 bandpass 1600 1.2q fade h 0.05 1.25 0.35 pad 0.75 0
+sx -m -v 1 "$tmp/crank.wav" -v 1 "$tmp/starter.wav" -v 1 "$tmp/catch_tone.wav" -v 1.4 "$tmp/catch_knock.wav" "$tmp/engine_start.wav"
+level "$tmp/engine_start.wav" "$out/engine_start.wav" -18
 # A two-tone air horn, looped while held: tones of 71 and 56 samples a period, so that
 # the 0.9 s loop (19880 samples) holds whole periods of both and joins without a click.
 # (one common period more at the start warms the filter up and is cut off).
