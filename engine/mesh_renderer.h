@@ -8,7 +8,8 @@
 //   train (locomotive along z), tree, building (window rows), barrier (striped arm
 //   along x), rail (two rails on sleepers along z), booth, cone_marker, bay_lines
 //   (parking bay outline), wheel (axle along x), fireworks (sparks that keep bursting).
-// An unknown shape is drawn as a box. The builders are app/desktop/mesh_builder.cpp.
+// Parts that are lamps or windows glow by night on their own. An unknown shape is drawn
+// as a box. The builders are app/desktop/mesh_builder.cpp.
 #pragma once
 
 #include <string>
@@ -27,6 +28,8 @@ public:
     glm::vec3 size{1.0f};
     glm::vec3 color{0.8f};
     engine::material* material = nullptr;
+    // Light the object gives off whatever lights it (lamp heads, a lit headlight).
+    glm::vec3 emissive{0.0f};
     static void describe(type_builder<mesh_renderer>& t);
 };
 
