@@ -484,18 +484,22 @@ void renderer::draw_shadow_map(const engine::camera& cam) {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Both sides of every face: the thin parts (signs, barrier arms) cast shadows too,
-    // and the offset keeps a face from shadowing itself.
-    glDisable(GL_CULL_FACE);
+    // The faces turned away from the sun: a lit face then hardly shadows itself, and
+    // the pass fills half the pixels; the offset does the rest.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(depth_program_);
     const gpu_mesh* bound = nullptr;
-    for (const drawable& dr : drawables_) {
-        // Only what can fall on the square: within it seen from the sun.
+    for (drawable& dr : drawables_) {
+        // Only what can fall on the square: within it seen from the sun. Only that can
+        // be in a shadow too; the rest is drawn without looking one up.
         const glm::vec3 c = glm::vec3(view * dr.model[3]);
         const float r = dr.mesh->radius * dr.scale;
-        if (std::fabs(c.x) - r > half || std::fabs(c.y) - r > half) continue;
+        dr.in_shadow_map = std::fabs(c.x) - r <= half && std::fabs(c.y) - r <= half;
+        if (!dr.in_shadow_map) continue;
         // The ground itself casts nothing onto anything.
         if (r > shadow_extent) continue;
         if (dr.mesh != bound) {
@@ -508,6 +512,8 @@ void renderer::draw_shadow_map(const engine::camera& cam) {
         ++stats_.shadow_draws;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 }
 
@@ -568,13 +574,17 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     // Lamps and windows glow warm as the light goes.
     const glm::vec3 glow = glm::vec3(1.0f, 0.78f, 0.42f) * (light_.night * 0.9f);
     const unsigned base = (quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u) |
-                          (light_.shadow ? unsigned(feature_shadow) : 0u) | (light_.spot ? unsigned(feature_spot) : 0u);
-    const scene_uniforms* variant[2] = {program(base), program(base | feature_textured)};
+                          (light_.spot ? unsigned(feature_spot) : 0u);
+    const unsigned shadow = light_.shadow ? unsigned(feature_shadow) : 0u;
+    // By [shadowed][textured].
+    const scene_uniforms* variant[2][2] = {{program(base), program(base | feature_textured)},
+                                           {program(base | shadow), program(base | shadow | feature_textured)}};
     // A variant this context cannot compile falls back to the plain light of the low
     // preset, which init() has compiled.
-    for (unsigned t = 0; t < 2; ++t)
-        if (!variant[t]) variant[t] = program(t ? feature_textured : 0u);
-    for (const scene_uniforms* u : variant) {
+    for (unsigned s = 0; s < 2; ++s)
+        for (unsigned t = 0; t < 2; ++t)
+            if (!variant[s][t]) variant[s][t] = program(t ? feature_textured : 0u);
+    for (const scene_uniforms* u : {variant[0][0], variant[0][1], variant[1][0], variant[1][1]}) {
         glUseProgram(u->program);
         glUniform3fv(u->light_dir, 1, glm::value_ptr(light_.sun_dir));
         glUniform3fv(u->light_color, 1, glm::value_ptr(light_.sun_color));
@@ -623,7 +633,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     const scene_uniforms* u = nullptr;
     for (const auto& [dp, depth] : visible_) {
         const drawable& d = *dp;
-        const scene_uniforms* want = variant[d.texture ? 1 : 0];
+        const scene_uniforms* want = variant[light_.shadow && d.in_shadow_map ? 1 : 0][d.texture ? 1 : 0];
         if (want != u) {
             u = want;
             glUseProgram(u->program);

@@ -90,6 +90,7 @@ private:
         unsigned texture;
         float scale;  // largest axis scale, for the bounding sphere
         bool stretched;  // sampled without mipmaps
+        bool in_shadow_map = false;  // within the square the shadow map covers
     };
     struct texture_info {
         unsigned id = 0;

@@ -171,9 +171,10 @@ void main() {
     vec3 n = normalize(v_normal);
     float sun = max(dot(n, -u_light_dir), 0.0);
 #ifdef SHADOW
-    // Outside the mapped square nothing casts a shadow.
+    // Looked up only where the sun shines (on a software renderer a block of pixels that
+    // all face away skips it), and outside the mapped square nothing casts a shadow.
     vec2 edge = abs(v_shadow.xy - 0.5);
-    sun *= max(texture(u_shadow, vec3(v_shadow.xy, min(v_shadow.z, 1.0))), step(0.49, max(edge.x, edge.y)));
+    if (sun > 0.0 && max(edge.x, edge.y) < 0.49) sun *= texture(u_shadow, vec3(v_shadow.xy, min(v_shadow.z, 1.0)));
 #endif
     vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * sun;
 #ifdef SPOT

@@ -331,6 +331,22 @@ TEST_F(client_test, LitHeadlightBrightensTheRoadAheadAtDusk) {
     EXPECT_FALSE(c_->gfx().stats().spot);
 }
 
+TEST_F(client_test, SunDiscStandsInTheSkyWhereTheLightComesFrom) {
+    clear_view();
+    // A low sun shining along +z, and the camera turned round and up to look at it.
+    obj("/d_light").set_local_rotation(glm::quat(glm::radians(glm::vec3(20.0f, 0.0f, 0.0f))));
+    obj("/Camera").set_local_rotation(glm::quat(glm::radians(glm::vec3(-20.0f, 180.0f, 0.0f))));
+    obj("/Camera").set_position({0.0f, 40.0f, -16.0f});
+    auto glare = [](rgb c) { return c.r > 0.93f && c.g > 0.9f && c.b > 0.85f; };
+    const desktop::screen_rect middle{{300, 160}, {340, 200}}, corner{{0, 0}, {60, 40}};
+    frames(1);
+    EXPECT_GT(count_in(picture(), middle, glare), 200);
+    EXPECT_EQ(count_in(picture(), corner, glare), 0);
+    obj("/d_light").set_active(false);
+    frames(1);
+    EXPECT_EQ(count_in(picture(), middle, glare), 0);
+}
+
 TEST_F(client_test, ScreenshotIsAPngOfTheLastFrame) {
     const auto file = data_ / "shot.png";
     ASSERT_TRUE(c_->save_screenshot(file));
