@@ -6,7 +6,7 @@ rsvg-convert (Debian's librsvg2-bin; needed only to remake them, the PNGs are co
 
 One palette for all: white symbols with a soft dark edge for the buttons (the button's
 own colour is their ground), the gear positions as plates in the tell-tale colours, a gold
-coin, and a padlock carrying its level's number. Every symbol is a bold silhouette with
+coin, and a padlock at the foot of a locked level's button. Every symbol is a bold silhouette with
 strokes of at least a twelfth of its size, so that it still reads at the 60-pixel size
 of a button on a phone.
 """
@@ -160,11 +160,16 @@ def coin():
                + text(64, 60, 58, "$", GOLD_DARK), shadow=False)
 
 
-def lock(number):
-    # A padlock with the level's number on its body, for a level not yet opened.
-    return svg(f'<path d="M40 56 v-16 a24 24 0 0 1 48 0 v16" fill="none" stroke="#c9d2de" stroke-width="12"/>'
-               f'<rect x="22" y="52" width="84" height="66" rx="12" fill="#e9eef5" stroke="{EDGE}" stroke-width="4"/>'
-               + text(64, 86, 44 if number < 10 else 38, str(number), "#24364f"), shadow=False)
+def level_lock():
+    """The strip at the foot of a locked level's button (150 x 40 there, its number above
+    it): a dark band with a padlock in its middle."""
+    w, h = 300, 80
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
+            f'<rect x="0" y="0" width="{w}" height="{h}" rx="14" fill="#101820" fill-opacity="0.7"/>'
+            f'<path d="M136 36 v-10 a14 14 0 0 1 28 0 v10" fill="none" stroke="#c9d2de" stroke-width="7"/>'
+            f'<rect x="126" y="34" width="48" height="36" rx="7" fill="#e9eef5"/>'
+            f'<circle cx="150" cy="49" r="5" fill="#24364f"/><rect x="147" y="50" width="6" height="11" rx="2" fill="#24364f"/>'
+            '</svg>'), (w, h)
 
 
 def icons():
@@ -176,8 +181,6 @@ def icons():
         "pedal_gas": pedal("gas"), "pedal_brake": pedal("brake"), "forward": arrow("up"), "reverse": arrow("down"),
         "mic": mic(), "reset": reset(), "steering": wheel(), "coin": coin(),
     }
-    for n in range(1, 11):
-        out[f"lock_{n}"] = lock(n)
     return out
 
 
@@ -188,12 +191,14 @@ def main():
         sys.exit("make_icons.py: rsvg-convert is needed (apt-get install librsvg2-bin)")
     os.makedirs(OUT, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        for name, text_ in sorted(icons().items()):
+        pictures = {name: (text_, (SIZE, SIZE)) for name, text_ in icons().items()}
+        pictures["level_lock"] = level_lock()
+        for name, (text_, (w, h)) in sorted(pictures.items()):
             src = os.path.join(OUT if keep else tmp, name + ".svg")
             with open(src, "w") as f:
                 f.write(text_)
-            subprocess.run([tool, "-w", str(SIZE), "-h", str(SIZE), "-o", os.path.join(OUT, name + ".png"), src], check=True)
-    print(f"make_icons.py: {len(icons())} icons in {os.path.normpath(OUT)}")
+            subprocess.run([tool, "-w", str(w), "-h", str(h), "-o", os.path.join(OUT, name + ".png"), src], check=True)
+    print(f"make_icons.py: {len(pictures)} pictures in {os.path.normpath(OUT)}")
 
 
 if __name__ == "__main__":
