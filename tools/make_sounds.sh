@@ -20,13 +20,17 @@ post() { local name="$1"; shift; sox "$tmp/$name.wav" "${fmt[@]}" "$out/$name.wa
 diesel() {  # diesel NAME FIRING_HZ BRIGHTNESS_HZ
     local name="$1" f="$2" bright="$3"
     sox -n "${fmt[@]}" "$tmp/$name-tone.wav" synth 1.0 square "$f" 0 0 20 square "$(echo "$f * 2" | bc)" 0 0 30 \
-        sine "$(echo "$f / 2" | bc -l)" remix - vol 0.3 lowpass "$bright"
+        sine "$f" remix - vol 0.3 lowpass "$bright"
     sox -n "${fmt[@]}" "$tmp/$name-knock.wav" synth 1.0 brownnoise vol 0.3 tremolo "$f" 90 highpass 120 \
         lowpass "$(echo "$bright * 2" | bc)"
     sox -m "$tmp/$name-tone.wav" "$tmp/$name-knock.wav" "${fmt[@]}" "$out/$name.wav" norm -6
 }
-diesel engine_idle 36 420
-diesel engine_high 88 1300
+# Four layers, made at revs spread evenly from idle (700) to the highest (2500), which the
+# game cross-fades: a six-cylinder fires three times a revolution.
+diesel engine_idle 35 420
+diesel engine_low 65 700
+diesel engine_mid 95 1000
+diesel engine_high 125 1400
 sox -n "${fmt[@]}" "$out/engine_start.wav" synth 1.6 sawtooth 30-60 brownnoise remix - vol 0.4 lowpass 700 tremolo 18 60 fade 0 1.6 0.3 norm -4
 # A two-tone air horn, looped while held.
 sox -n "${fmt[@]}" "$out/horn.wav" synth 0.8 sawtooth 311 sawtooth 392 remix - vol 0.4 lowpass 2500 norm -3
