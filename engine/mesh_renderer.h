@@ -7,7 +7,8 @@
 //   road (asphalt, edge lines, dashed centre line along z), kerb, bus, truck, car,
 //   train (locomotive along z), tree, building (window rows), barrier (striped arm
 //   along x), rail (two rails on sleepers along z), booth, cone_marker, bay_lines
-//   (parking bay outline), wheel (axle along x), fireworks (sparks that keep bursting).
+//   (parking bay outline), wheel (axle along x), fireworks (sparks that keep bursting),
+//   street_lamp (pole at -x, its head reaching to +x).
 // Parts that are lamps or windows glow by night on their own. An unknown shape is drawn
 // as a box. The builders are app/desktop/mesh_builder.cpp.
 #pragma once

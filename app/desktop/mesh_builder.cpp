@@ -239,6 +239,18 @@ void building(builder& b, glm::vec3 h) {
     });
 }
 
+// A street lamp: a pole at the box's -x end, an arm across to +x and the lamp head under
+// its end, whose glass glows by night.
+void street_lamp(builder& b, glm::vec3 h) {
+    const float pole = std::min(h.z, 0.12f);
+    const float x0 = -h.x + pole;
+    b.cylinder({x0, 0, 0}, pole, pole * 0.7f, h.y * 2, 1, 6, steel);
+    const float top = h.y - pole;
+    b.box({x0, top - pole * 0.6f, -pole * 0.5f}, {h.x - pole, top, pole * 0.5f}, steel);
+    b.box({h.x - h.x * 0.5f, top - pole * 2.2f, -h.z}, {h.x, top - pole * 0.4f, h.z}, steel);
+    b.box({h.x - h.x * 0.46f, top - pole * 2.4f, -h.z * 0.85f}, {h.x - h.x * 0.04f, top - pole * 2.2f, h.z * 0.85f}, lamp);
+}
+
 void road(builder& b, glm::vec3 h) {
     b.box({-h.x, -h.y, -h.z}, {h.x, h.y, h.z}, {asphalt.r, asphalt.g, asphalt.b, 0.15f});
     const float y = h.y + 0.01f;
@@ -339,6 +351,7 @@ const std::map<std::string, shape_fn>& table() {
         {"bay_lines", bay_lines},
         {"wheel", [](builder& b, glm::vec3 h) { b.wheel({0, 0, 0}, std::min(h.y, h.z), h.x * 2); }},
         {"fireworks", sparks},
+        {"street_lamp", street_lamp},
     };
     return t;
 }

@@ -9,7 +9,8 @@
 // truck, car, train (locomotive along z), tree, building (window rows), barrier (a
 // striped arm along x), rail (two rails on sleepers along z), booth, cone_marker,
 // bay_lines (parking bay outline), wheel (a tyre, axle along x), fireworks (sparks on a
-// sphere, which the renderer bursts outward over and over). An unknown shape is drawn as
+// sphere, which the renderer bursts outward over and over), street_lamp (pole at -x, head
+// at +x). An unknown shape is drawn as
 // a box.
 #pragma once
 
