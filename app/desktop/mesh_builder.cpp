@@ -242,7 +242,7 @@ void building(builder& b, glm::vec3 h) {
 // A street lamp: a pole at the box's -x end, an arm across to +x and the lamp head under
 // its end, whose glass glows by night.
 void street_lamp(builder& b, glm::vec3 h) {
-    const float pole = std::min(h.z, 0.12f);
+    const float pole = std::min({h.z, h.y * 0.1f, 0.12f});
     const float x0 = -h.x + pole;
     b.cylinder({x0, 0, 0}, pole, pole * 0.7f, h.y * 2, 1, 6, steel);
     const float top = h.y - pole;
