@@ -265,6 +265,9 @@ unsigned renderer::image_texture(const std::string& path) {
     unsigned id = 0;
     if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
         id = upload_rgba(w, h, px, false);
+        // On-screen pictures are drawn near their own size (the icons at a half to one
+        // times): without mipmaps a software renderer samples them at a third of the cost.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         stbi_image_free(px);
     }
     images_[path] = id;
