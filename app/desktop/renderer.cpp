@@ -8,12 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <stb_image.h>
 
+#include "app/desktop/image_file.h"
 #include "app/desktop/mesh_builder.h"
 #include "app/desktop/scene_shaders.h"
 #include "app/desktop/texture_patterns.h"
@@ -243,12 +244,13 @@ renderer::texture_info renderer::texture_for(const engine::texture* t, const std
     if (it != textures_.end()) return it->second;
     texture_info info;
     if (!t->file.empty()) {
-        int w = 0, h = 0, n = 0;
         const std::string path = (std::filesystem::path(assets_dir) / t->file).string();
-        if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-            info = {upload_rgba(w, h, px, true), std::max(w, h)};
-            stbi_image_free(px);
-        }
+        rgba_image img;
+        std::string error;
+        if (load_image(path, img, error))
+            info = {upload_rgba(img.width, img.height, img.pixels.data(), true), std::max(img.width, img.height)};
+        else
+            std::cerr << "heavyroute: texture " << error << "; drawn with its pattern instead\n";
     }
     if (!info.id) {
         const rgba_image img = make_pattern(t->pattern, t->color_a, t->color_b);
@@ -261,14 +263,16 @@ renderer::texture_info renderer::texture_for(const engine::texture* t, const std
 unsigned renderer::image_texture(const std::string& path) {
     auto it = images_.find(path);
     if (it != images_.end()) return it->second;
-    int w = 0, h = 0, n = 0;
     unsigned id = 0;
-    if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-        id = upload_rgba(w, h, px, false);
+    rgba_image img;
+    std::string error;
+    if (load_image(path, img, error)) {
+        id = upload_rgba(img.width, img.height, img.pixels.data(), false);
         // On-screen pictures are drawn near their own size (the icons at a half to one
         // times): without mipmaps a software renderer samples them at a third of the cost.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        stbi_image_free(px);
+    } else {
+        std::cerr << "heavyroute: image " << error << "; not drawn\n";
     }
     images_[path] = id;
     return id;
