@@ -31,8 +31,12 @@ from_zero "$tmp/horn.wav" "$tmp/horn0.wav"
 sx "$tmp/horn0.wav" "${fmt[@]}" "$out/horn.wav" norm -3
 sx -n "${fmt[@]}" "$out/beep.wav" synth 0.18 sine 1000 pad 0 0.32 norm -6
 sx -n "${fmt[@]}" "$out/reverse_beep.wav" synth 0.45 sine 1300 pad 0 0.45 norm -6
-sx -n "${fmt[@]}" "$out/brake.wav" synth 1.2 pinknoise vol 0.4 highpass 2500 fade 0.05 1.2 0.6 norm -10
-sx -n "${fmt[@]}" "$out/door.wav" synth 1.0 brownnoise vol 0.4 lowpass 900 fade 0.05 1.0 0.4 tremolo 3 40 norm -6
+# The brakes applied: air let into the brake chambers, sharp at first, then dying.
+sx -n "${fmt[@]}" "$out/brake.wav" synth 1.2 whitenoise vol 0.4 highpass 3000 lowpass 9000 fade p 0.01 1.2 1.0 norm -9
+# The toll barrier's pneumatics: a hiss of air, then the arm's thump as it stops.
+sx -n "${raw[@]}" "$tmp/barrier_air.wav" synth 0.8 pinknoise vol 0.4 highpass 1500 fade q 0.02 0.8 0.5
+sx -n "${raw[@]}" "$tmp/barrier_thump.wav" synth 0.15 sine 70 brownnoise remix - vol 0.4 lowpass 300 fade h 0.004 0.15 0.12
+sx "$tmp/barrier_air.wav" "$tmp/barrier_thump.wav" "${fmt[@]}" "$out/door.wav" norm -6
 # The train loops while it passes: 2 s holding whole periods of its 70 Hz and its 2.5 Hz
 # beat, the noise's end faded into its start.
 sx -r 22050 -n "${raw[@]}" "$tmp/train.wav" synth 2.1 brownnoise sawtooth 70 remix - vol 0.4 lowpass 800 tremolo 2.5 70
