@@ -3,17 +3,17 @@
 // not cut its sound short (the player stops a voice when the length has passed); what
 // plays looped joins its end to its start without a click or a jump in level; and each
 // kind of sound the tools level sits in its stated loudness range.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "app/desktop/wav_file.h"
 
@@ -35,7 +35,8 @@ struct shipped_sounds {
 
 void find_looped(const nlohmann::json& j, std::set<std::string>& out) {
     if (j.is_object()) {
-        if (j.value("type", "") == "audio_source" && j.value("loop", false) && j.contains("clip") && j["clip"].is_string())
+        if (j.value("type", "") == "audio_source" && j.value("loop", false) && j.contains("clip") &&
+            j["clip"].is_string())
             out.insert(j["clip"].get<std::string>());
         for (auto& [k, v] : j.items()) find_looped(v, out);
     } else if (j.is_array()) {
@@ -142,7 +143,7 @@ TEST(sound_files, looped_sounds_join_end_to_start_without_a_click) {
         ASSERT_GT(w.samples.size(), 1000u);
         const loop_joint j = joint_of(w);
         EXPECT_LE(j.jump, std::max(j.usual_step, 64)) << "a click at the loop point: a step of " << j.jump
-                                                       << " where the sound's own steps stay under " << j.usual_step;
+                                                      << " where the sound's own steps stay under " << j.usual_step;
         if (j.end_db > -50.0) {
             EXPECT_NEAR(j.start_db, j.end_db, 6.0) << "the level jumps at the loop point";
         }
@@ -208,8 +209,8 @@ TEST(sound_files, levelled_sounds_sit_in_their_loudness_range) {
     const range pneumatics{"air brake or door", -23.0, -21.0};
     const range road{"tyres on the rumble strips", -17.0, -15.0};
     const std::map<std::string, const range*> by_file = {
-        {"sounds/air_brake.wav", &pneumatics},       {"sounds/door_open.wav", &pneumatics},
-        {"sounds/door_close.wav", &pneumatics},      {"sounds/ambience_town.wav", &ambience},
+        {"sounds/air_brake.wav", &pneumatics},      {"sounds/door_open.wav", &pneumatics},
+        {"sounds/door_close.wav", &pneumatics},     {"sounds/ambience_town.wav", &ambience},
         {"sounds/ambience_country.wav", &ambience}, {"sounds/rumble.wav", &road},
     };
     int checked = 0;
