@@ -264,15 +264,6 @@ void vehicle_controller::drive(float dt) {
 }
 
 void vehicle_controller::update() {
-    if (rig_)
-        for (std::size_t i = 0; i < wheel_meshes.size() && static_cast<int>(i) < rig_->vehicle->getNumWheels(); ++i) {
-            if (!wheel_meshes[i]) continue;
-            const btTransform& t = rig_->vehicle->getWheelInfo(static_cast<int>(i)).m_worldTransform;
-            const btVector3 p = t.getOrigin();
-            const btQuaternion q = t.getRotation();
-            wheel_meshes[i]->set_position({p.x(), p.y(), p.z()});
-            wheel_meshes[i]->set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()));
-        }
     if (air_brake_source) {
         const float kmh = speed_kmh();
         const bool braking = clamp01(brake) > 0.0f && !reversing();
@@ -285,6 +276,15 @@ void vehicle_controller::update() {
             air_brake_source->play();
         }
     }
+    if (rig_)
+        for (std::size_t i = 0; i < wheel_meshes.size() && static_cast<int>(i) < rig_->vehicle->getNumWheels(); ++i) {
+            if (!wheel_meshes[i]) continue;
+            const btTransform& t = rig_->vehicle->getWheelInfo(static_cast<int>(i)).m_worldTransform;
+            const btVector3 p = t.getOrigin();
+            const btQuaternion q = t.getRotation();
+            wheel_meshes[i]->set_position({p.x(), p.y(), p.z()});
+            wheel_meshes[i]->set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()));
+        }
     if (!engine_source) return;
     if (!engine_running) {
         if (engine_source->playing()) engine_source->stop();
