@@ -86,23 +86,35 @@ door() {
 door door_open 70 -2
 door door_close 55 -6
 
-# Ambience, looped quietly for as long as its part of the world is shown (6 s loops).
+# Ambience, looped quietly for as long as its part of the world is shown (6 and 12 s);
+# their slow swells go a whole number of times round a loop, so the join does not swell.
 # Town: far-off traffic, a low hum that swells and settles. Countryside: wind in the
 # grass and a few birds.
-sx -n "${raw[@]}" "$tmp/town.wav" synth 6.2 brownnoise vol 0.5 lowpass 500 highpass 40 tremolo 0.17 40
-sx -n "${raw[@]}" "$tmp/hum.wav" synth 6.2 pinknoise vol 0.2 bandpass 1200 1.5q tremolo 0.33 50
+sx -n "${raw[@]}" "$tmp/town.wav" synth 6.2 brownnoise vol 0.5 lowpass 500 highpass 40 tremolo 0.1666667 40
+sx -n "${raw[@]}" "$tmp/hum.wav" synth 6.2 pinknoise vol 0.2 bandpass 1200 1.5q tremolo 0.3333333 50
 sx -m -v 1 "$tmp/town.wav" -v 1 "$tmp/hum.wav" "$tmp/town_mix.wav"
 loop "$tmp/town_mix.wav" "$tmp/town_loop.wav" 132300 4410
 level "$tmp/town_loop.wav" "$out/ambience_town.wav" -30
-sx -n "${raw[@]}" "$tmp/wind.wav" synth 6.2 pinknoise vol 0.5 bandpass 500 0.6q tremolo 0.13 60
-chirp() { sx -n "${raw[@]}" "$tmp/c$1.wav" synth 0.09 sine "$2" vol 0.08 fade h 0.01 0.09 0.05 pad "$3" "$(awk -v p="$3" 'BEGIN { print 6.2 - 0.09 - p }')"; }
-chirp 1 3800-4400 0.6
-chirp 2 4100-3600 0.78
-chirp 3 3900-4500 2.9
-chirp 4 4300-3800 4.4
-chirp 5 4000-4600 4.55
-sx -m -v 1 "$tmp/wind.wav" -v 1 "$tmp/c1.wav" -v 1 "$tmp/c2.wav" -v 1 "$tmp/c3.wav" -v 1 "$tmp/c4.wav" -v 1 "$tmp/c5.wav" "$tmp/country.wav"
-loop "$tmp/country.wav" "$tmp/country_loop.wav" 132300 4410
+# The countryside's loop is twice as long, its birds at uneven times and notes, so that
+# their repeat is not heard as a pattern.
+sx -n "${raw[@]}" "$tmp/wind.wav" synth 12.2 pinknoise vol 0.5 bandpass 500 0.6q tremolo 0.1666667 60
+birds=()
+chirp() {
+    sx -n "${raw[@]}" "$tmp/c$1.wav" synth "$4" sine "$2" vol 0.08 fade h 0.01 "$4" 0.05 \
+        pad "$3" "$(awk -v p="$3" -v l="$4" 'BEGIN { print 12.2 - l - p }')"
+    birds+=(-v 1 "$tmp/c$1.wav")
+}
+chirp 1 3800-4400 0.6 0.09
+chirp 2 4100-3600 0.78 0.09
+chirp 3 3900-4500 2.9 0.07
+chirp 4 4300-3800 4.4 0.11
+chirp 5 4000-4600 4.55 0.08
+chirp 6 3500-3900 7.1 0.12
+chirp 7 4600-4100 8.35 0.06
+chirp 8 4600-4100 8.47 0.06
+chirp 9 3700-4300 10.6 0.1
+sx -m -v 1 "$tmp/wind.wav" "${birds[@]}" "$tmp/country.wav"
+loop "$tmp/country.wav" "$tmp/country_loop.wav" 264600 4410
 level "$tmp/country_loop.wav" "$out/ambience_country.wav" -30
 
 # Spoken prompts (their captions are set on the clips in the scenes). Festival's HTS
