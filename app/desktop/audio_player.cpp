@@ -130,7 +130,7 @@ void audio_player::start(voice& v, engine::runtime& rt, const engine::audio_sour
         }
     }
     if (v.sources.size() != bufs.size()) {
-        stop(v);
+        release(v);
         v.sources.resize(bufs.size());
         alGenSources(ALsizei(v.sources.size()), v.sources.data());
         for (unsigned s : v.sources) {
