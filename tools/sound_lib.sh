@@ -40,8 +40,8 @@ loop() {
 
 # from_zero IN OUT: the same loop turned to begin where it crosses zero most gently within
 # its first twentieth (which keeps what the script placed at the start there), so that
-# starting it from silence does not click (OpenAL fades a stopped sound out, but starts
-# one at its first sample). A loop turned round is the same loop.
+# starting it from silence does not click (the game fades a stopped sound out, but
+# OpenAL starts one at its first sample). A loop turned round is the same loop.
 from_zero() {
     local in="$1" out="$2" at n
     n=$(soxi -s "$in")

@@ -150,10 +150,10 @@ TEST(sound_files, looped_sounds_join_end_to_start_without_a_click) {
     }
 }
 
-// OpenAL starts a sound at its first sample (and fades a stopped one out), so a sound
-// that starts away from zero clicks at every start: the horn at each press, the engine
-// at each start. One that plays once must also end at rest. The two click sounds of the
-// cab are meant to click.
+// OpenAL starts a sound at its first sample (the player fades a stopped one out), so a
+// sound that starts away from zero clicks at every start: the horn at each press, the
+// engine at each start. One that plays once must also end at rest. The two click sounds
+// of the cab are meant to click.
 TEST(sound_files, every_sound_starts_from_rest_and_one_played_once_ends_at_rest) {
     const std::set<std::string> clicks = {"sounds/click.wav", "sounds/belt_click.wav"};
     const int rest = 32768 / 50;  // 2 % of full scale
