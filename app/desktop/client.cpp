@@ -145,6 +145,9 @@ bool client::step(double real_dt) {
     if (req.toggle_captions) front_end::choose_captions(rt, !captions_on());
     front_end::tell_sound_heard(rt, sound_heard());
     settings_->apply(rt, *input_, *minimap_, audio_.get());
+    // The settings panel's choice, unless the command line made one for this run.
+    if (!opt_.quality && !picker_ && !settings_->file().empty())
+        if (render_quality q; parse_quality(settings_->settings().quality, q)) renderer_->set_quality(q);
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
@@ -153,10 +156,12 @@ bool client::step(double real_dt) {
     dev_->advance(real_dt);
     audio_->update(rt);
     const auto t1 = std::chrono::steady_clock::now();
+    const double drawn_before = timing_.scene + timing_.ui;
     draw(rt, real_dt, true);
     const auto t2 = std::chrono::steady_clock::now();
     timing_.game += std::chrono::duration<double>(t1 - t0).count();
     timing_.draw += std::chrono::duration<double>(t2 - t1).count();
+    if (picker_) time_for_quality(std::chrono::duration<double>(t1 - t0).count() + timing_.scene + timing_.ui - drawn_before);
     if (req.screenshot) save_screenshot(screenshot_name(opt_.data_dir));
     return !quit_ && !dev_->quit_requested();
 }

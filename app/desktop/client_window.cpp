@@ -19,6 +19,7 @@
 #include "app/desktop/minimap_overlay.h"
 #include "app/desktop/relocation_fade.h"
 #include "app/desktop/renderer.h"
+#include "app/desktop/settings_file.h"
 #include "app/desktop/settings_host.h"
 #include "app/headless/autopilot_tour.h"
 #include "engine/device.h"
@@ -163,6 +164,7 @@ bool client::open(std::string& error) {
                     : quiet            ? std::filesystem::path()
                                        : player_settings::default_path(),
                     opt_.data_dir.empty() ? std::filesystem::path() : file);
+    choose_quality();
 
     audio_ = std::make_unique<audio_player>();
     if (opt_.sound) {
@@ -172,6 +174,34 @@ bool client::open(std::string& error) {
     // Scenario pictures and hidden windows draw off screen, where reading back is defined.
     capture_ = opt_.hidden || !opt_.screenshot.empty();
     return true;
+}
+
+void client::choose_quality() {
+    if (opt_.quality) {
+        renderer_->set_quality(*opt_.quality);
+        return;
+    }
+    // No settings file (tests, pictures): `high`.
+    if (settings_->file().empty()) return;
+    render_quality kept = render_quality::high;
+    if (auto q = settings_file(settings_->file()).text("quality"); q && parse_quality(*q, kept)) {
+        renderer_->set_quality(kept);
+        return;
+    }
+    renderer_->set_quality(render_quality::high);
+    picker_ = std::make_unique<quality_picker>();
+    // The parts of a frame are timed apart only while a software renderer is made to
+    // finish them; without that, its work would land in the buffer swap, untimed.
+    timing_.finish = true;
+}
+
+void client::time_for_quality(double frame_seconds) {
+    const auto chosen = picker_->frame(frame_seconds, renderer_->stats().draws);
+    if (!chosen) return;
+    picker_.reset();
+    timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
+    renderer_->set_quality(*chosen);
+    settings_->set_quality(quality_name(*chosen));
 }
 
 void client::load_fonts() {
