@@ -161,7 +161,8 @@ bool client::step(double real_dt) {
     const auto t2 = std::chrono::steady_clock::now();
     timing_.game += std::chrono::duration<double>(t1 - t0).count();
     timing_.draw += std::chrono::duration<double>(t2 - t1).count();
-    if (picker_) time_for_quality(std::chrono::duration<double>(t1 - t0).count() + timing_.scene + timing_.ui - drawn_before);
+    if (picker_)
+        time_for_quality(std::chrono::duration<double>(t1 - t0).count() + timing_.scene + timing_.ui - drawn_before);
     if (req.screenshot) save_screenshot(screenshot_name(opt_.data_dir));
     return !quit_ && !dev_->quit_requested();
 }
