@@ -33,7 +33,7 @@ void empty_frame_1000_objects(benchmark::State& state) {
     log.set_echo(false);
     engine::device dev(log);
     {
-        engine::runtime rt({root / "assets", root / "data", true, {}}, dev, log);
+        engine::runtime rt({root / "assets", root / "data", true}, dev, log);
         rt.boot();
         for (int i = 0; i < 1000; ++i) rt.create_object("o" + std::to_string(i)).add_component<noop>();
         rt.frame(1.0 / 60);

@@ -57,14 +57,17 @@
 #include "engine/physics_world.h"
 #include "engine/scene_loader.h"
 #include "engine/settings_store.h"
+#include "engine/store_file.h"
 #include "engine/type_registry.h"
 
 namespace engine {
 
 runtime::runtime(runtime_config cfg, device& dev, diagnostic_log& log)
+    : runtime(cfg, dev, log, std::make_unique<store_file>(cfg.data_dir / "store.json")) {}
+
+runtime::runtime(runtime_config cfg, device& dev, diagnostic_log& log, std::unique_ptr<store_medium> store)
     : cfg_(std::move(cfg)), dev_(dev), log_(log) {
-    store_ = cfg_.make_store_medium ? std::make_unique<settings_store>(cfg_.make_store_medium(), log_)
-                               : std::make_unique<settings_store>(cfg_.data_dir / "store.json", log_);
+    store_ = std::make_unique<settings_store>(std::move(store), log_);
     build_list_ = read_build_list(cfg_.assets_dir / "scenes" / "build.json");
 }
 

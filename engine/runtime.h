@@ -38,14 +38,14 @@ struct runtime_config {
     std::filesystem::path assets_dir;  // holds scenes/, sounds/, config/
     std::filesystem::path data_dir;    // the settings store and the log live here
     bool headless = true;
-    // Where the settings store keeps its text, when not in store.json of the data folder
-    // (the browser build's local storage).
-    std::function<std::unique_ptr<store_medium>()> make_store_medium;
 };
 
 class runtime {
 public:
     runtime(runtime_config cfg, device& dev, diagnostic_log& log);
+    // With the settings store's text kept on `store` instead of store.json in the data
+    // folder (the browser build's local storage).
+    runtime(runtime_config cfg, device& dev, diagnostic_log& log, std::unique_ptr<store_medium> store);
     ~runtime();
     runtime(const runtime&) = delete;
     runtime& operator=(const runtime&) = delete;

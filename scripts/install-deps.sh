@@ -34,8 +34,9 @@ packages=(
 # Debian's npm, unless the machine's nodejs brings its own.
 command -v npm >/dev/null || packages+=(npm)
 
-# `make bench` (bench/run_all.sh): its table is made by python3, peak memory by GNU time.
-bench_packages=(python3 time)
+# `make bench` (bench/run_all.sh): its table is made by python3, peak memory by GNU time,
+# the client's window figures under Xvfb.
+bench_packages=(python3 time xvfb xauth)
 
 # `make tidy`.
 tidy_packages=(clang-tidy-14)

@@ -32,6 +32,7 @@ public:
     static bool press_bound(engine::runtime& rt, const std::string& method) {
         return input_actions::press_bound(rt, method);
     }
+    static bool press_bound(engine::runtime& rt, front_end::action a) { return input_actions::press_bound(rt, a); }
     static engine::button* find_bound(engine::runtime& rt, const std::string& method) {
         return input_actions::find_bound(rt, method);
     }

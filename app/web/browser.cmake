@@ -13,7 +13,7 @@ file(GLOB hr_web_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(REMOVE_ITEM hr_web_srcs ${CMAKE_CURRENT_SOURCE_DIR}/headless_only.cpp)
 
 add_executable(heavyroute ${hr_web_srcs} ${hr_shared_desktop})
-target_link_libraries(heavyroute PRIVATE hr_engine hr_platform hr_game hr_headless hr_imgui hr_stb)
+target_link_libraries(heavyroute PRIVATE hr_engine hr_platform hr_game hr_common hr_headless hr_imgui hr_stb)
 set_target_properties(heavyroute PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${HR_WEB_SITE_DIR})
 # The assets as the one preloaded data file; the font the desktop finds on the system.
 target_link_options(heavyroute PRIVATE ${hr_web_link_options}

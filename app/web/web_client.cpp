@@ -20,6 +20,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/common/compose.h"
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/minimap_overlay.h"
@@ -199,9 +200,8 @@ bool web_client::start_run(std::string& error) {
     cfg.assets_dir = opt_.assets_dir;
     cfg.data_dir = opt_.data_dir;
     cfg.headless = false;
-    cfg.make_store_medium = [] { return std::make_unique<local_storage_medium>(); };
-    rt_ = std::make_unique<engine::runtime>(cfg, *dev_, *log_);
-    for (auto& install : headless::run_installers()) install(*rt_);
+    rt_ = std::make_unique<engine::runtime>(cfg, *dev_, *log_, std::make_unique<local_storage_medium>());
+    app::compose(*rt_);
     if (!rt_->boot()) {
         error = "the start-up scene does not load: " + rt_->last_error();
         return false;
