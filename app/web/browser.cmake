@@ -5,10 +5,17 @@
 set(HR_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the browser build's site goes")
 set(HR_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 
-set(hr_shared_desktop ad_overlay audio_player frame_stats image_file input_actions input_bindings mesh_builder
-  minimap_overlay relocation_fade renderer scene_view texture_patterns ui_layer)
-list(TRANSFORM hr_shared_desktop PREPEND ${CMAKE_SOURCE_DIR}/app/desktop/)
-list(TRANSFORM hr_shared_desktop APPEND .cpp)
+# Every file of the desktop client that needs neither SDL nor the desktop's client and
+# its input router (the window, its events, its sound file loader) draws, lays out or
+# reads the same way here.
+file(GLOB hr_desktop_all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/desktop/*.cpp)
+set(hr_shared_desktop)
+foreach(f ${hr_desktop_all})
+  file(READ ${f} text)
+  if(NOT text MATCHES "#include <SDL|#include <backends/imgui_impl_sdl|app/desktop/(client|input_router|settings_host)\\.h")
+    list(APPEND hr_shared_desktop ${f})
+  endif()
+endforeach()
 file(GLOB hr_web_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(REMOVE_ITEM hr_web_srcs ${CMAKE_CURRENT_SOURCE_DIR}/headless_only.cpp)
 
@@ -18,11 +25,13 @@ set_target_properties(heavyroute PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTOR
 # The assets as the one preloaded data file; the font the desktop finds on the system.
 target_link_options(heavyroute PRIVATE ${hr_web_link_options}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sENVIRONMENT=web
+  "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/openal_fix.js"
   -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,allocateUTF8,ccall]
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${HR_WEB_FONT}@/fonts/DejaVuSans-Bold.ttf"
   "SHELL:--exclude-file *.blend" "SHELL:--exclude-file *.blend1")
-set_property(TARGET heavyroute APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/index.html)
+set_property(TARGET heavyroute APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/index.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/openal_fix.js)
 
 add_custom_command(TARGET heavyroute POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/index.html ${HR_WEB_SITE_DIR}/index.html)

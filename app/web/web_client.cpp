@@ -38,7 +38,7 @@
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "engine/type_registry.h"
-#include "platform/captions_switch.h"
+#include "game/front_end.h"
 #include "platform/vehicle_controller.h"
 
 namespace web {
@@ -258,9 +258,9 @@ void web_client::frame() {
             emscripten_request_fullscreen(opt_.canvas.c_str(), EM_TRUE);
     }
     const bool heard = audio_->is_open() && gesture_seen_;
-    if (req_.toggle_captions) platform::captions_switch::choose(rt, !platform::captions_switch::captions_on(rt, heard));
+    if (req_.toggle_captions) front_end::choose_captions(rt, !front_end::captions_on(rt, heard));
     req_ = {};
-    for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = heard;
+    front_end::tell_sound_heard(rt, heard);
 
     const glm::vec2 screen = css_size();
     input_->apply(rt, *ui_, steering_pointer(), screen, dt);
@@ -320,7 +320,7 @@ void web_client::draw(double real_dt) {
         if (f.held && !still_live(rt, f.held)) f.held = nullptr;
 
     const desktop::ad_screen ads = desktop::ad_screen::of(rt);
-    const bool captions = platform::captions_switch::captions_on(rt, audio_->is_open() && gesture_seen_);
+    const bool captions = front_end::captions_on(rt, audio_->is_open() && gesture_seen_);
     minimap_->update(rt);
     fade_->update(rt, real_dt);
     const float scale = desktop::ui_scale(screen);

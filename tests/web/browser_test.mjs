@@ -105,7 +105,8 @@ async function tap(page, name) {
 async function open_game(browser, url) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, hasTouch: true, isLandscape: true });
-  page.on("pageerror", (e) => console.log("page error:", e.message));
+  page.on("pageerror", (e) => console.log("page error:", e.message, e.stack));
+  if (process.env.HR_WEB_CONSOLE) page.on("console", (m) => console.log("console:", m.text()));
   await page.goto(url, { waitUntil: "load" });
   return page;
 }
