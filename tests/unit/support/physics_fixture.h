@@ -16,7 +16,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/rigid_body.h"
 #include "engine/runtime.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/install_physics.h"
 #include "platform/vehicle_controller.h"
 

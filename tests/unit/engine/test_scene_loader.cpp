@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/text.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/settings_store.h"
 #include "engine/text.h"
 #include "engine/type_registry.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/control_mode_switch.h"
 
 namespace {

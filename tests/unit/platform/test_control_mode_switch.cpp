@@ -1,5 +1,5 @@
 // The control-mode switch shows one scheme's controls and lets only its input steer.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "platform/control_mode_switch.h"
 
 namespace {

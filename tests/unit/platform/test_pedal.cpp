@@ -1,5 +1,5 @@
 // Pedals hold the vehicle's throttle or brake input while pressed and only then.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "platform/pedal.h"
 
 namespace {

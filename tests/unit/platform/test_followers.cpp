@@ -2,7 +2,7 @@
 // shape that stop zones react to.
 #include <algorithm>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "platform/spline_follower.h"
 #include "platform/waypoint_follower.h"
 

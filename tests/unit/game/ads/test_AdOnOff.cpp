@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/ad_network.h"
 #include "platform/install_ads.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "program_run.h"
+#include "support/program_run.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/bullet_world.h"
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // permission, freezing, speed reading and the engine-sound mapping.
 #include <cmath>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "platform/vehicle_build.h"
 #include "platform/vehicle_controller.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/button.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

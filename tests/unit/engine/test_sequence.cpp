@@ -2,7 +2,7 @@
 // component's scene.
 #include "engine/sequence.h"
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

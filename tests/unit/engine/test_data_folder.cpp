@@ -20,7 +20,7 @@
 
 #include "app/headless/paths.h"
 #include "engine/data_folder.h"
-#include "program_run.h"
+#include "support/program_run.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/button.h"
 #include "engine/image.h"
 #include "engine/ui_rect.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
 

@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/object.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "game/world/CameraaaRotatee.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The dashboard gear position follows the vehicle: drive, neutral, reverse.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "platform/gear_button.h"
 
 namespace {

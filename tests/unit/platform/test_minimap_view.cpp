@@ -1,5 +1,5 @@
 // The minimap lists the markers that are set and live, and the player's vehicle.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "platform/minimap_view.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/camera.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

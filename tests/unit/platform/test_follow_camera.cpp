@@ -3,7 +3,7 @@
 // cab camera looks round and back.
 #include <cmath>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "platform/cab_look.h"
 #include "platform/follow_camera.h"
 

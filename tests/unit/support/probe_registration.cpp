@@ -1,5 +1,5 @@
 // Registers the test probe component with the engine.
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace test {
 HR_COMPONENT(probe)

@@ -6,7 +6,7 @@
 #include "engine/button.h"
 #include "engine/object.h"
 #include "engine/settings_store.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
