@@ -72,7 +72,7 @@ std::string show(engine::time_of_day t) {
     return buf;
 }
 
-TEST_F(device_test, TwelveHourFormat) {
+TEST_F(device_test, twelve_hour_format) {
     struct format_case {
         const char* locale;
         engine::time_of_day t;
@@ -107,7 +107,7 @@ TEST_F(device_test, TwelveHourFormat) {
     }
 }
 
-TEST_F(device_test, LocaleComesFromTheEnvironment) {
+TEST_F(device_test, locale_comes_from_the_environment) {
     struct env_case {
         const char* lc_all;
         const char* lc_time;
@@ -135,7 +135,7 @@ TEST_F(device_test, LocaleComesFromTheEnvironment) {
     }
 }
 
-TEST_F(device_test, PinnedClockRunsOnAndWrapsPastMidnight) {
+TEST_F(device_test, pinned_clock_runs_on_and_wraps_past_midnight) {
     dev_.set_clock({23, 59, 58});
     EXPECT_EQ(show(dev_.local_time()), "23:59:58");
     for (int frame = 0; frame < 59; ++frame) dev_.advance(1.0 / 60);
@@ -157,7 +157,7 @@ TEST_F(device_test, PinnedClockRunsOnAndWrapsPastMidnight) {
     EXPECT_EQ(show(dev_.local_time()), "12:00:00");
 }
 
-TEST_F(device_test, UnpinnedClockIsTheLocalClock) {
+TEST_F(device_test, unpinned_clock_is_the_local_clock) {
     auto seconds_now = [] {
         std::time_t now = std::time(nullptr);
         std::tm tm{};
@@ -174,7 +174,7 @@ TEST_F(device_test, UnpinnedClockIsTheLocalClock) {
     EXPECT_LE(got, after);
 }
 
-TEST_F(device_test, OnlyAbsoluteWebAddressesAreOpened) {
+TEST_F(device_test, only_absolute_web_addresses_are_opened) {
     struct url_case {
         std::string url;
         bool accepted;
@@ -259,7 +259,7 @@ protected:
     fs::path bin_;
 };
 
-TEST_F(launch_test, AddressIsHandedOverAsOneArgumentWithoutAShell) {
+TEST_F(launch_test, address_is_handed_over_as_one_argument_without_a_shell) {
     install_fake_opener();
     dev_.set_launch_urls(true);
     const std::string url = "https://example.com/a?b=1;touch%20x&c=$(touch${IFS}" + (bin_ / "ran").string() + ")`id`";
@@ -278,7 +278,7 @@ TEST_F(launch_test, AddressIsHandedOverAsOneArgumentWithoutAShell) {
     EXPECT_EQ(dev_.last_url(), url);
 }
 
-TEST_F(launch_test, MissingOpenerIsLoggedNotFatal) {
+TEST_F(launch_test, missing_opener_is_logged_not_fatal) {
     env_.set("PATH", bin_.c_str());
     dev_.set_launch_urls(true);
     EXPECT_FALSE(dev_.open_url("https://example.com"));
@@ -287,7 +287,7 @@ TEST_F(launch_test, MissingOpenerIsLoggedNotFatal) {
     EXPECT_EQ(log_.lines()[0].rfind("could not open https://example.com: ", 0), 0u) << log_.lines()[0];
 }
 
-TEST_F(launch_test, HeadlessRunsOnlyRecord) {
+TEST_F(launch_test, headless_runs_only_record) {
     install_fake_opener();
     EXPECT_TRUE(dev_.open_url("https://example.com/store"));
     EXPECT_EQ(dev_.last_url(), "https://example.com/store");
@@ -295,7 +295,7 @@ TEST_F(launch_test, HeadlessRunsOnlyRecord) {
     EXPECT_FALSE(fs::exists(bin_ / "got"));
 }
 
-TEST_F(device_test, CountersAndRequests) {
+TEST_F(device_test, counters_and_requests) {
     EXPECT_EQ(dev_.vibrations(), 0);
     for (int i = 0; i < 3; ++i) dev_.vibrate();
     EXPECT_EQ(dev_.vibrations(), 3);

@@ -53,7 +53,7 @@ void files_named(const nlohmann::json& j, const std::string& where, std::vector<
 
 // Every clip, sprite, texture and model file that a shipped scene or scene part names is
 // in the assets, so a level never runs silent or blank for want of a file.
-TEST(shipped_scenes, EveryFileTheyNameIsInTheAssets) {
+TEST(shipped_scenes, every_file_they_name_is_in_the_assets) {
     const fs::path assets = HR_SOURCE_ASSETS;
     std::vector<std::string> named, missing;
     int scenes = 0;
@@ -99,7 +99,7 @@ const engine::object* level_group_of(const engine::object* o) {
 // A traffic car that ends its drive stands there for the rest of the level: its resting
 // place must lie clear of the bus's lane, on every level whose route it can meet. A
 // level's own cars are held to that level's route; the town's cars to every route.
-TEST(shipped_levels, NoTrafficCarComesToRestInTheBussLane) {
+TEST(shipped_levels, no_traffic_car_comes_to_rest_in_the_buss_lane) {
     // Lane half-width of the bus plus a car's half-width and a little room between.
     constexpr float clear = 4.5f;
     char tmpl[] = "/tmp/hr-levels-test-XXXXXX";
@@ -137,7 +137,7 @@ TEST(shipped_levels, NoTrafficCarComesToRestInTheBussLane) {
 // The three vehicles stand on the garage's turntable, wheels on its top and every corner
 // of their box over it; the lock over SELECT hides it whole; the captions name the
 // vehicle only, as the price goes with the buy button and so away once bought.
-TEST(shipped_scenes, TheGarageShowsItsVehiclesOnTheTurntableAndItsLocksWhole) {
+TEST(shipped_scenes, the_garage_shows_its_vehicles_on_the_turntable_and_its_locks_whole) {
     char tmpl[] = "/tmp/hr-garage-test-XXXXXX";
     const fs::path data = mkdtemp(tmpl);
     {
@@ -195,7 +195,7 @@ bool segment_meets_box(glm::vec3 a, glm::vec3 b, glm::vec3 lo, glm::vec3 hi) {
 
 // The end view circles the bus where pick level 1 ends, between the town's buildings: in
 // a whole turn no building stands between the bus and the camera, nor round the camera.
-TEST(shipped_scenes, TheEndViewIsNeverTakenFromBehindABuilding) {
+TEST(shipped_scenes, the_end_view_is_never_taken_from_behind_a_building) {
     char tmpl[] = "/tmp/hr-endview-test-XXXXXX";
     const fs::path data = mkdtemp(tmpl);
     {

@@ -107,7 +107,7 @@ protected:
     std::unique_ptr<engine::runtime> rt_;
 };
 
-TEST_F(audio_test, HornPressIsHeard) {
+TEST_F(audio_test, horn_press_is_heard) {
     {
         desktop::audio_player p;
         std::string msg;
@@ -124,7 +124,7 @@ TEST_F(audio_test, HornPressIsHeard) {
     EXPECT_GT(desktop::peak(w), 3000);
 }
 
-TEST_F(audio_test, ListenerVolumeZeroIsSilent) {
+TEST_F(audio_test, listener_volume_zero_is_silent) {
     {
         desktop::audio_player p;
         std::string msg;
@@ -139,7 +139,7 @@ TEST_F(audio_test, ListenerVolumeZeroIsSilent) {
     EXPECT_EQ(desktop::peak(w), 0);
 }
 
-TEST_F(audio_test, ClipPathsAndCaptions) {
+TEST_F(audio_test, clip_paths_and_captions) {
     engine::audio_clip c("turn");
     c.file = "sounds/turn_left.wav";
     EXPECT_EQ(desktop::audio_player::clip_path("/a", c), std::filesystem::path("/a/sounds/turn_left.wav"));
@@ -155,7 +155,7 @@ TEST_F(audio_test, ClipPathsAndCaptions) {
     EXPECT_TRUE(desktop::audio_player::captions(*rt_).empty());
 }
 
-TEST_F(audio_test, NoDeviceLeavesTheGameSilentButRunning) {
+TEST_F(audio_test, no_device_leaves_the_game_silent_but_running) {
     setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
     std::ofstream(root_ / "alsoft.conf") << "[general]\ndrivers = no-such-backend\n";
     desktop::audio_player p;

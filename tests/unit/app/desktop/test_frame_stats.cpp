@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(frame_stats, NearestRankPercentiles) {
+TEST(frame_stats, nearest_rank_percentiles) {
     const struct {
         std::vector<double> times;
         double share, want;

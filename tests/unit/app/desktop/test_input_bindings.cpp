@@ -15,7 +15,7 @@ namespace {
 
 bool sdl_key(const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }
 
-TEST(input_bindings, DefaultsUseRealKeysAndBindEveryAction) {
+TEST(input_bindings, defaults_use_real_keys_and_bind_every_action) {
     desktop::input_bindings b;
     for (auto& a : desktop::all_actions()) {
         EXPECT_FALSE(b.keys(a.id).empty()) << a.name;
@@ -27,7 +27,7 @@ TEST(input_bindings, DefaultsUseRealKeysAndBindEveryAction) {
         for (auto& k : b.keys(a.id)) EXPECT_TRUE(seen.emplace(k, a.name).second) << k << " bound to " << seen[k] << " and " << a.name;
 }
 
-TEST(input_bindings, TextRoundTrips) {
+TEST(input_bindings, text_round_trips) {
     struct change {
         desktop::action a;
         std::vector<std::string> keys;
@@ -50,7 +50,7 @@ TEST(input_bindings, TextRoundTrips) {
     }
 }
 
-TEST(input_bindings, KeysMatchWithoutCaseAndCommentsAreSkipped) {
+TEST(input_bindings, keys_match_without_case_and_comments_are_skipped) {
     desktop::input_bindings b;
     std::string err;
     ASSERT_TRUE(b.from_text("# mine\n\n  horn = space   # loud\nsteer_left=a,LEFT\n", sdl_key, err)) << err;
@@ -61,7 +61,7 @@ TEST(input_bindings, KeysMatchWithoutCaseAndCommentsAreSkipped) {
     EXPECT_EQ(b.keys(desktop::action::pause), desktop::info(desktop::action::pause).defaults);
 }
 
-TEST(input_bindings, BadTextGivesTheLineAndTheDefaults) {
+TEST(input_bindings, bad_text_gives_the_line_and_the_defaults) {
     const struct {
         const char* text;
         const char* message;
@@ -82,7 +82,7 @@ TEST(input_bindings, BadTextGivesTheLineAndTheDefaults) {
 
 // Whatever the file holds, the message quotes it on one short line: no control
 // characters for the terminal or the help overlay, no bytes that are not text.
-TEST(input_bindings, HostileTextIsQuotedOnOneShortLine) {
+TEST(input_bindings, hostile_text_is_quoted_on_one_short_line) {
     const struct {
         std::string text;
         std::string message;
@@ -110,7 +110,7 @@ TEST(input_bindings, HostileTextIsQuotedOnOneShortLine) {
 
 // In place of the file: a folder, a device or a pipe that would be read without end, a
 // file far too large, a link to nothing. None is read as keys, and none is replaced.
-TEST(input_bindings, SomethingThatIsNotABindingsFileIsNamedAndLeftAlone) {
+TEST(input_bindings, something_that_is_not_a_bindings_file_is_named_and_left_alone) {
     char tmpl[] = "/tmp/hr-bindings-XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
     const auto file = desktop::input_bindings::file_in(dir);
@@ -149,7 +149,7 @@ TEST(input_bindings, SomethingThatIsNotABindingsFileIsNamedAndLeftAlone) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(input_bindings, FileIsWrittenWhenMissingAndABadOneIsNamed) {
+TEST(input_bindings, file_is_written_when_missing_and_a_bad_one_is_named) {
     char tmpl[] = "/tmp/hr-bindings-XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
     const auto file = desktop::input_bindings::file_in(dir);

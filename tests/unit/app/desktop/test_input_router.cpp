@@ -69,7 +69,7 @@ protected:
     desktop::client_requests requests_;
 };
 
-TEST_F(input_router_test, CabKeysPressTheShownPressableButton) {
+TEST_F(input_router_test, cab_keys_press_the_shown_pressable_button) {
     bound_button("start_hidden", "startbus").owner().set_active(false);
     bound_button("start_shown", "startbus");
     bound_button("camera_greyed", "switchcamera").interactable = false;
@@ -98,7 +98,7 @@ TEST_F(input_router_test, CabKeysPressTheShownPressableButton) {
     }
 }
 
-TEST_F(input_router_test, HornSoundsWhileItsKeyIsHeld) {
+TEST_F(input_router_test, horn_sounds_while_its_key_is_held) {
     bound_button("horn", "horndown", true);
     frames(1);
     take();
@@ -109,7 +109,7 @@ TEST_F(input_router_test, HornSoundsWhileItsKeyIsHeld) {
     EXPECT_EQ(take(), std::vector<std::string>{"horn.poke"});
 }
 
-TEST_F(input_router_test, DrivingKeysReachTheVehicleInTheSelectedScheme) {
+TEST_F(input_router_test, driving_keys_reach_the_vehicle_in_the_selected_scheme) {
     // A heavy vehicle's wheel: the vehicle's own time from the centre to full lock, and
     // back on its own in half that time.
     vehicle_->steer_seconds = 1.5f;
@@ -161,7 +161,7 @@ TEST_F(input_router_test, DrivingKeysReachTheVehicleInTheSelectedScheme) {
     send(SDLK_s, false);
 }
 
-TEST_F(input_router_test, FocusLossLetsGoOfEverything) {
+TEST_F(input_router_test, focus_loss_lets_go_of_everything) {
     bound_button("horn", "horndown", true);
     send(SDLK_h, true);
     send(SDLK_UP, true);
@@ -177,7 +177,7 @@ TEST_F(input_router_test, FocusLossLetsGoOfEverything) {
     EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f) << "a key released while the window was away is not held";
 }
 
-TEST_F(input_router_test, ClientKeysAreRequests) {
+TEST_F(input_router_test, client_keys_are_requests) {
     const struct {
         SDL_Keycode key;
         SDL_Keymod mod;
@@ -199,7 +199,7 @@ TEST_F(input_router_test, ClientKeysAreRequests) {
 }
 
 // The schemes' on-screen controls, laid out as the UI draws them.
-TEST_F(input_router_test, SchemeControlsSteerWithThePointer) {
+TEST_F(input_router_test, scheme_controls_steer_with_the_pointer) {
     auto control = [&](const char* name, glm::vec3 anchor, glm::vec3 size) -> engine::object& {
         auto& o = rt_->create_object(name);
         auto& r = o.add_component<engine::ui_rect>();
@@ -257,7 +257,7 @@ TEST_F(input_router_test, SchemeControlsSteerWithThePointer) {
     ImGui::DestroyContext();
 }
 
-TEST_F(input_router_test, PauseKeyPressesThePauseButton) {
+TEST_F(input_router_test, pause_key_presses_the_pause_button) {
     bound_button("pause_bt", "pause");
     frames(1);
     take();
@@ -270,7 +270,7 @@ TEST_F(input_router_test, PauseKeyPressesThePauseButton) {
 namespace {
 
 // The window losing focus pauses a level as its pause button does, and nothing else.
-TEST(input_router_pause, LevelPausesThroughItsOwnHandlerOnlyOnce) {
+TEST(input_router_pause, level_pauses_through_its_own_handler_only_once) {
     char tmpl[] = "/tmp/hr-pause-test-XXXXXX";
     const std::filesystem::path data = mkdtemp(tmpl);
     {
@@ -292,7 +292,7 @@ TEST(input_router_pause, LevelPausesThroughItsOwnHandlerOnlyOnce) {
 
 // P (or Esc) pauses and, on the pause panel, resumes; also in an end view, where the
 // level's canvas with its pause button is hidden.
-TEST(input_router_pause, ThePauseKeyResumesFromThePausePanel) {
+TEST(input_router_pause, the_pause_key_resumes_from_the_pause_panel) {
     char tmpl[] = "/tmp/hr-pause-test-XXXXXX";
     const std::filesystem::path data = mkdtemp(tmpl);
     {

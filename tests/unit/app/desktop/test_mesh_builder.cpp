@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(mesh_builder, EveryShapeFitsItsBoxAndIsWellFormed) {
+TEST(mesh_builder, every_shape_fits_its_box_and_is_well_formed) {
     const glm::vec3 sizes[] = {{1, 1, 1}, {2.5f, 3.2f, 12}, {10, 0.1f, 200}, {0.3f, 4, 0.3f}};
     for (const std::string& shape : desktop::known_shapes())
         for (glm::vec3 size : sizes) {
@@ -33,7 +33,7 @@ TEST(mesh_builder, EveryShapeFitsItsBoxAndIsWellFormed) {
         }
 }
 
-TEST(mesh_builder, FacesPointOutwardOnTheBox) {
+TEST(mesh_builder, faces_point_outward_on_the_box) {
     const desktop::mesh_data m = desktop::build_shape("box", {2, 4, 6});
     ASSERT_EQ(m.indices.size(), 36u);
     for (std::size_t t = 0; t < m.indices.size(); t += 3) {
@@ -44,7 +44,7 @@ TEST(mesh_builder, FacesPointOutwardOnTheBox) {
     }
 }
 
-TEST(mesh_builder, UnknownShapeIsDrawnAsItsBox) {
+TEST(mesh_builder, unknown_shape_is_drawn_as_its_box) {
     bool known = true;
     const desktop::mesh_data m = desktop::build_shape("spaceship", {2, 2, 2}, &known);
     EXPECT_FALSE(known);

@@ -32,7 +32,7 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(wav_test, WrittenSamplesReadBack) {
+TEST_F(wav_test, written_samples_read_back) {
     desktop::wav_data w;
     w.channels = 2;
     w.rate = 22050;
@@ -47,7 +47,7 @@ TEST_F(wav_test, WrittenSamplesReadBack) {
     EXPECT_EQ(desktop::peak(r), 32768);
 }
 
-TEST_F(wav_test, EightBitChunksAfterOthersAndShortData) {
+TEST_F(wav_test, eight_bit_chunks_after_others_and_short_data) {
     desktop::wav_data r;
     std::string err;
     // An unknown chunk before "fmt ", 8-bit samples centred on 128.
@@ -62,7 +62,7 @@ TEST_F(wav_test, EightBitChunksAfterOthersAndShortData) {
     EXPECT_EQ(r.samples, (std::vector<std::int16_t>{5, 7}));
 }
 
-TEST_F(wav_test, ExtensibleFormatWithPcmInside) {
+TEST_F(wav_test, extensible_format_with_pcm_inside) {
     // 40-byte fmt chunk: the usual 16, an extension size, valid bits, channel mask and the
     // sub-format GUID whose first two bytes give the format.
     // KSDATAFORMAT_SUBTYPE_PCM: 00000001-0000-0010-8000-00aa00389b71.
@@ -78,7 +78,7 @@ TEST_F(wav_test, ExtensibleFormatWithPcmInside) {
 
 // Formats the hand-written reader refused and SDL decodes: float samples, and more
 // channels than the mixer takes, mixed down to two.
-TEST_F(wav_test, FloatAndManyChannelsAreConvertedForTheMixer) {
+TEST_F(wav_test, float_and_many_channels_are_converted_for_the_mixer) {
     desktop::wav_data r;
     std::string err;
     float half = 0.5f;
@@ -92,7 +92,7 @@ TEST_F(wav_test, FloatAndManyChannelsAreConvertedForTheMixer) {
     EXPECT_EQ(r.samples.size(), 2u);
 }
 
-TEST_F(wav_test, WhatCannotBePlayedIsNamed) {
+TEST_F(wav_test, what_cannot_be_played_is_named) {
     const struct {
         const char* name;
         std::string bytes;
