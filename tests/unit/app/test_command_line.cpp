@@ -1,28 +1,16 @@
 // The command line as scripts see it: each bad use stops before anything runs, with one
 // "heavyroute: ..." line naming the flag and exit code 2; help and version exit 0.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <chrono>
 #include <string>
+
+#include "support/program_run.h"
 
 namespace {
 
-struct run_result {
-    int code = -1;
-    std::string output;
-};
-
-run_result run(const std::string& args) {
-    const std::string cmd = "timeout 60 " + std::string(HR_HEAVYROUTE_EXE) + " " + args + " 2>&1";
-    run_result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+program::outcome run(const std::string& args) {
+    return program::run(program::words(args), {.time_limit = std::chrono::seconds(60)});
 }
 
 std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
@@ -65,26 +53,26 @@ TEST(command_line, each_bad_use_is_refused_with_its_message_and_exit_two) {
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
-        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.status(), 2) << c.args << "\n" << r.output;
         EXPECT_EQ(first_line(r.output), c.message) << c.args;
     }
 }
 
 TEST(command_line, an_unknown_option_is_followed_by_the_usage) {
     const auto r = run("--fulscreen");
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.status(), 2);
     EXPECT_NE(r.output.find("\nusage: heavyroute [options]\n"), std::string::npos) << r.output;
 }
 
 TEST(command_line, help_and_version_print_and_exit_zero) {
     for (const char* flag : {"--help", "-h"}) {
         const auto r = run(flag);
-        EXPECT_EQ(r.code, 0) << flag;
+        EXPECT_EQ(r.status(), 0) << flag;
         EXPECT_EQ(r.output.rfind("usage: heavyroute [options]\n", 0), 0u) << r.output;
         EXPECT_NE(r.output.find("  --data-dir DIR"), std::string::npos);
     }
     const auto v = run("--version");
-    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.status(), 0);
     EXPECT_EQ(v.output, "heavyroute " HR_VERSION "\n");
 }
 

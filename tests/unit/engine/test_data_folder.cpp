@@ -21,6 +21,7 @@
 #include "app/headless/paths.h"
 #include "engine/data_folder.h"
 #include "support/program_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -49,16 +50,13 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 class data_folder_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "hr-data-folder-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
     }
     void TearDown() override {
         std::error_code ec;
         fs::permissions(root_, fs::perms::owner_all, ec);
-        fs::remove_all(root_, ec);
     }
-    fs::path root_;
+    support::temp_folder temp_{"hr-data-folder"};
+    fs::path root_ = temp_.path();
 };
 
 TEST_F(data_folder_test, a_new_folder_and_its_missing_parents_are_made_private) {
@@ -187,7 +185,7 @@ TEST_F(data_folder_test, a_second_game_on_the_folder_stops_without_touching_it) 
         std::vector<std::string> full = {"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string()};
         full.insert(full.end(), args.begin(), args.end());
         SCOPED_TRACE(args[0]);
-        const auto r = program::run(full, no_display, root_ / "out.txt");
+        const auto r = program::run(full, {.env = no_display});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.output, expected);
         EXPECT_EQ(snapshot(dir), before);
@@ -200,8 +198,7 @@ TEST_F(data_folder_test, a_second_game_on_the_folder_stops_without_touching_it) 
 
 TEST_F(data_folder_test, autoplay_and_monkey_play_on_a_given_folder_and_leave_it) {
     const fs::path dir = root_ / "data";
-    const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string(), "--autoplay", "pick", "2"},
-                                {}, root_ / "out.txt");
+    const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string(), "--autoplay", "pick", "2"});
     EXPECT_EQ(r.exit_code, 0) << r.output;
     std::ifstream store(dir / "store.json");
     ASSERT_TRUE(store) << "the run played on the given folder";
@@ -209,8 +206,7 @@ TEST_F(data_folder_test, autoplay_and_monkey_play_on_a_given_folder_and_leave_it
     EXPECT_NE(text.find("\"levels\": 3"), std::string::npos) << text;
     EXPECT_EQ(mode_of(dir), 0700u);
 
-    const auto m = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string(), "--monkey", "20"}, {},
-                                root_ / "out.txt");
+    const auto m = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string(), "--monkey", "20"});
     EXPECT_EQ(m.exit_code, 0) << m.output;
     EXPECT_NE(slurp(dir / "store.json").find("\"levels\": 3"), std::string::npos) << "progress only grows";
 }

@@ -3,11 +3,10 @@
 #include "engine/deployment_config.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/diagnostic_log.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -29,12 +30,9 @@ const char* const shipped_json = R"({
 class deployment_config_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-deployment-test-XXXXXX";
-        dir_ = mkdtemp(tmpl);
         write("shipped.json", shipped_json);
         log_.set_echo(false);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
     engine::deployment_config read(const std::string& override_text) { return read(override_text, log_); }
     engine::deployment_config read(const std::string& override_text, engine::diagnostic_log& log) {
@@ -48,7 +46,8 @@ protected:
     }
     bool logged_about(const std::string& part) const { return logged_about(log_, part); }
 
-    std::filesystem::path dir_;
+    support::temp_folder temp_{"hr-deployment-test"};
+    std::filesystem::path dir_ = temp_.path();
     engine::diagnostic_log log_;
 };
 
@@ -203,8 +202,8 @@ TEST_F(deployment_config_test, odd_keys_are_dropped_without_naming_them) {
 // operator's deployment override, the key bindings (a pipe that would block the start)
 // and the saved game. It must start, run and say what it did not use and why.
 TEST(deployment_config_in_the_game, the_game_starts_with_hostile_files_where_it_reads_them) {
-    char tmpl[] = "/tmp/hr-hostile-start-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(tmpl);
+    const support::temp_folder dir_temp{"hr-hostile-start"};
+    const std::filesystem::path dir = dir_temp.path();
     std::filesystem::create_directories(dir / "conf" / "heavyroute");
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "conf" / "heavyroute" / "deployment.json")
@@ -213,16 +212,14 @@ TEST(deployment_config_in_the_game, the_game_starts_with_hostile_files_where_it_
     ASSERT_EQ(mkfifo((dir / "data" / "controls.txt").c_str(), 0600), 0);
     std::ofstream(dir / "data" / "store.json") << "{\"coins\": 1e400}";
 
-    const std::string cmd = "cd " + dir.string() + " && SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME=" + (dir / "conf").string() +
-                            " timeout 120 " HR_HEAVYROUTE_EXE " --assets " HR_SOURCE_ASSETS " --data-dir " +
-                            (dir / "data").string() + " --frames 30 --no-sound --size 320x180 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const std::string conf = (dir / "conf").string();
+    const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", (dir / "data").string(), "--frames", "30",
+                                 "--no-sound", "--size", "320x180"},
+                                {.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_CONFIG_HOME", conf.c_str()}},
+                                 .working_dir = dir,
+                                 .time_limit = std::chrono::seconds(120)});
+    const std::string& out = r.output;
+    EXPECT_EQ(r.exit_code, 0) << out;
     EXPECT_NE(out.find((dir / "data" / "controls.txt").string() + ": not a file; using the default keys"), std::string::npos)
         << out;
 
@@ -237,7 +234,6 @@ TEST(deployment_config_in_the_game, the_game_starts_with_hostile_files_where_it_
              "settings store: " + (dir / "data" / "store.json").string() + " could not be read (not valid JSON",
          })
         EXPECT_NE(log.str().find(line), std::string::npos) << line << "\nin the log:\n" << log.str();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(deployment_config_path, override_lives_under_the_xdg_config_home_or_dot_config) {

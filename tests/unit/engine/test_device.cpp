@@ -18,6 +18,7 @@
 
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -229,13 +230,9 @@ TEST_F(device_test, only_absolute_web_addresses_are_opened) {
 class launch_test : public device_test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "hr-device-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        bin_ = pattern;
         const char* path = getenv("PATH");
         env_.set("PATH", (bin_.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str());
     }
-    void TearDown() override { fs::remove_all(bin_); }
 
     void install_fake_opener() {
         const fs::path script = bin_ / "xdg-open";
@@ -256,7 +253,8 @@ protected:
     }
 
     scoped_env env_;
-    fs::path bin_;
+    support::temp_folder temp_{"hr-device"};
+    fs::path bin_ = temp_.path();
 };
 
 TEST_F(launch_test, address_is_handed_over_as_one_argument_without_a_shell) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/diagnostic_log.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ namespace fs = std::filesystem;
 class diagnostic_log_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "hr-log-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         log_.set_echo(false);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     static std::vector<std::string> file_lines(const fs::path& p) {
         std::ifstream in(p);
@@ -34,7 +31,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    support::temp_folder temp_{"hr-log"};
+    fs::path dir_ = temp_.path();
     engine::diagnostic_log log_;
 };
 

@@ -29,6 +29,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <new>
 #include <random>
 #include <sstream>
@@ -39,6 +40,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
 #include "engine/store_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -72,15 +74,8 @@ bool is_aside_name(const std::string& name) {
 class settings_store_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "hr-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         file_ = root_ / "data" / "store.json";
         log_.set_echo(false);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     std::vector<fs::path> kept_aside() const {
@@ -105,7 +100,8 @@ protected:
         return engine::settings_store(file_, quiet).read(key);
     }
 
-    fs::path root_, file_;
+    support::temp_folder temp_{"hr-store"};
+    fs::path root_ = temp_.path(), file_;
     engine::diagnostic_log log_;
 };
 
@@ -716,13 +712,12 @@ TEST_F(settings_store_test, killed_writer_leaves_the_last_or_the_next_save_and_n
 
     // A kill tests what the process leaves behind, which the page cache keeps on any file
     // system; kept in memory, thousands of saves fit in the few seconds of the test.
-    std::string in_memory = "/dev/shm/hr-store-kill-XXXXXX";
-    if (mkdtemp(in_memory.data())) file_ = fs::path(in_memory) / "data" / "store.json";
-    std::unique_ptr<const fs::path, void (*)(const fs::path*)> cleanup(&file_, [](const fs::path* f) {
-        std::error_code ec;
-        if (f->parent_path().parent_path().string().rfind("/dev/shm/", 0) == 0)
-            fs::remove_all(f->parent_path().parent_path(), ec);
-    });
+    std::optional<support::temp_folder> in_memory;
+    try {
+        in_memory.emplace("hr-store-kill", "/dev/shm");
+        file_ = in_memory->path() / "data" / "store.json";
+    } catch (const std::runtime_error&) {
+    }
 
     void* mem = mmap(nullptr, sizeof(writer_page), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mem, MAP_FAILED);

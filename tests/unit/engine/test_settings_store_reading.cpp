@@ -15,6 +15,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ namespace fs = std::filesystem;
 class settings_store_reading : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "hr-store-read-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         file_ = root_ / "store.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     std::vector<fs::path> kept_aside() const {
         std::vector<fs::path> out;
@@ -38,7 +32,8 @@ protected:
             if (e.path().filename().string().rfind("store.json.corrupt-", 0) == 0) out.push_back(e.path());
         return out;
     }
-    fs::path root_, file_;
+    support::temp_folder temp_{"hr-store-read"};
+    fs::path root_ = temp_.path(), file_;
 };
 
 TEST_F(settings_store_reading, what_is_not_a_store_file_is_kept_aside_unread) {

@@ -29,6 +29,7 @@
 #include "engine/ui_rect.h"
 #include "engine/runtime.h"
 #include "platform/waypoint_follower.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ const engine::object* level_group_of(const engine::object* o) {
 TEST(shipped_levels, no_traffic_car_comes_to_rest_in_the_buss_lane) {
     // Lane half-width of the bus plus a car's half-width and a little room between.
     constexpr float clear = 4.5f;
-    char tmpl[] = "/tmp/hr-levels-test-XXXXXX";
-    const fs::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-levels-test"};
+    const fs::path data = data_temp.path();
     {
         headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "levels");
         ctx.start_run("gameplay");
@@ -131,15 +132,14 @@ TEST(shipped_levels, no_traffic_car_comes_to_rest_in_the_buss_lane) {
         }
         EXPECT_GT(resting, 10);
     }
-    fs::remove_all(data);
 }
 
 // The three vehicles stand on the garage's turntable, wheels on its top and every corner
 // of their box over it; the lock over SELECT hides it whole; the captions name the
 // vehicle only, as the price goes with the buy button and so away once bought.
 TEST(shipped_scenes, the_garage_shows_its_vehicles_on_the_turntable_and_its_locks_whole) {
-    char tmpl[] = "/tmp/hr-garage-test-XXXXXX";
-    const fs::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-garage-test"};
+    const fs::path data = data_temp.path();
     {
         headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "garage");
         ctx.start_run("mainmanu");
@@ -173,7 +173,6 @@ TEST(shipped_scenes, the_garage_shows_its_vehicles_on_the_turntable_and_its_lock
             EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << caption << ": " << text;
         }
     }
-    fs::remove_all(data);
 }
 
 bool segment_meets_box(glm::vec3 a, glm::vec3 b, glm::vec3 lo, glm::vec3 hi) {
@@ -196,8 +195,8 @@ bool segment_meets_box(glm::vec3 a, glm::vec3 b, glm::vec3 lo, glm::vec3 hi) {
 // The end view circles the bus where pick level 1 ends, between the town's buildings: in
 // a whole turn no building stands between the bus and the camera, nor round the camera.
 TEST(shipped_scenes, the_end_view_is_never_taken_from_behind_a_building) {
-    char tmpl[] = "/tmp/hr-endview-test-XXXXXX";
-    const fs::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-endview-test"};
+    const fs::path data = data_temp.path();
     {
         auto& types = engine::type_registry::instance();
         for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
@@ -225,7 +224,6 @@ TEST(shipped_scenes, the_end_view_is_never_taken_from_behind_a_building) {
         }
         EXPECT_EQ(blocked, 0) << "of " << frames << " frames";
     }
-    fs::remove_all(data);
 }
 
 }  // namespace

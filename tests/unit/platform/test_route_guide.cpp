@@ -15,6 +15,7 @@
 #include "engine/object.h"
 #include "engine/type_registry.h"
 #include "platform/minimap_view.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ class every_level : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(every_level, following_the_arrow_reaches_the_end) {
     const auto [mode, level] = GetParam();
-    char tmpl[] = "/tmp/hr-route-guide-XXXXXX";
-    const std::filesystem::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-route-guide"};
+    const std::filesystem::path data = data_temp.path();
     {
         auto& types = engine::type_registry::instance();
         types.find_static("mainmanu", "formode")->set(nlohmann::json(mode));
@@ -136,7 +137,6 @@ TEST_P(every_level, following_the_arrow_reaches_the_end) {
         EXPECT_LT(worst, 6.0f) << "the arrow led off the route";
         EXPECT_TRUE(named.count(mode == 1 ? "STOP" : "BAY")) << "the end was never named";
     }
-    std::filesystem::remove_all(data);
 }
 
 std::vector<std::pair<int, int>> all_levels() {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
@@ -68,15 +70,12 @@ class engine_test : public ::testing::Test {
 protected:
     void SetUp() override {
         journal().clear();
-        char tmpl[] = "/tmp/hr-engine-test-XXXXXX";
-        root_ = mkdtemp(tmpl);
         std::filesystem::create_directories(root_ / "assets" / "scenes");
         std::filesystem::create_directories(root_ / "data");
         log_.set_echo(false);
     }
     void TearDown() override {
         rt_.reset();
-        std::filesystem::remove_all(root_);
     }
     // Writes assets/scenes/NAME.json; the build list is the scenes in the order written.
     void scene(const std::string& name, const std::string& json) {
@@ -108,7 +107,8 @@ protected:
         return j;
     }
 
-    std::filesystem::path root_;
+    support::temp_folder temp_{"hr-engine-test"};
+    std::filesystem::path root_ = temp_.path();
     std::vector<std::string> build_;
     engine::diagnostic_log log_;
     engine::device dev_{log_};

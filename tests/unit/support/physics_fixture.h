@@ -17,6 +17,7 @@
 #include "engine/rigid_body.h"
 #include "engine/runtime.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 #include "platform/install_physics.h"
 #include "platform/vehicle_controller.h"
 
@@ -26,8 +27,6 @@ class physics_test : public ::testing::Test {
 protected:
     void SetUp() override {
         journal().clear();
-        char tmpl[] = "/tmp/hr-physics-test-XXXXXX";
-        root_ = mkdtemp(tmpl);
         std::filesystem::create_directories(root_ / "assets" / "scenes");
         std::filesystem::create_directories(root_ / "data");
         log_.set_echo(false);
@@ -39,7 +38,6 @@ protected:
     }
     void TearDown() override {
         rt_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     engine::runtime& rt() { return *rt_; }
@@ -107,7 +105,8 @@ protected:
         return out;
     }
 
-    std::filesystem::path root_;
+    support::temp_folder temp_{"hr-physics-test"};
+    std::filesystem::path root_ = temp_.path();
     engine::diagnostic_log log_;
     engine::device dev_{log_};
     std::unique_ptr<engine::runtime> rt_;

@@ -19,6 +19,7 @@
 #include "platform/route_guide.h"
 #include "platform/steering_law.h"
 #include "platform/vehicle_controller.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ float off_route(const std::vector<platform::route_stop_point>& pts, glm::vec2 st
 }
 
 drive_result drive_by_the_arrow(int mode, int level, bool cab) {
-    char tmpl[] = "/tmp/hr-arrow-drive-XXXXXX";
-    const std::filesystem::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-arrow-drive"};
+    const std::filesystem::path data = data_temp.path();
     drive_result out;
     {
         auto& types = engine::type_registry::instance();
@@ -137,7 +138,6 @@ drive_result drive_by_the_arrow(int mode, int level, bool cab) {
             out.worst_off_road = std::max(out.worst_off_road, o);
         }
     }
-    std::filesystem::remove_all(data);
     return out;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
+#include "support/temp_folder.h"
 
 namespace test_audio {
 
@@ -43,8 +44,6 @@ namespace {
 class audio_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-audio-test-XXXXXX";
-        root_ = mkdtemp(tmpl);
         capture_ = root_ / "out.wav";
         // Each test runs in its own process (one per case under ctest), so the
         // configuration OpenAL Soft reads once at start applies to this case alone.
@@ -80,7 +79,6 @@ protected:
     }
     void TearDown() override {
         rt_.reset();
-        std::filesystem::remove_all(root_);
     }
     engine::button& horn_button() { return *rt_->find_object("/horn_bt")->get_component<engine::button>(); }
     // Runs frames for `seconds` of real time, as the client does, then closes the device
@@ -101,7 +99,8 @@ protected:
         return w;
     }
 
-    std::filesystem::path root_, capture_;
+    support::temp_folder temp_{"hr-audio-test"};
+    std::filesystem::path root_ = temp_.path(), capture_;
     engine::diagnostic_log log_;
     engine::device dev_{log_};
     std::unique_ptr<engine::runtime> rt_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/program_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -29,18 +30,16 @@ fs::path tree_with(const fs::path& root, const std::string& scene_part, const st
 }
 
 TEST(bench_frames, a_driving_scene_that_does_not_load_is_an_error_not_a_benchmark) {
-    std::string pattern = (fs::temp_directory_path() / "hr-bench-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const support::temp_folder root_temp{"hr-bench"};
+    const fs::path root = root_temp.path();
     const fs::path tree = tree_with(root, "hud.json", "{\"objects\": [garbage");
     const auto r = program::run({"--assets", tree.string(), "--data-dir", (root / "data").string(), "--bench-frames", "5",
                                  "--size", "320x180", "--no-sound"},
-                                {{"SDL_VIDEODRIVER", "offscreen"}}, root / "out.txt");
+                                {.env = {{"SDL_VIDEODRIVER", "offscreen"}}});
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_EQ(r.output.rfind("heavyroute: --bench-frames: ", 0), 0u) << r.output;
     EXPECT_NE(r.output.find("hud.json is not valid JSON"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("bench: "), std::string::npos) << r.output;
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "engine/text.h"
 #include "platform/ad_network.h"
 #include "platform/captions_switch.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -68,8 +69,6 @@ class client_test : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        char tmpl[] = "/tmp/hr-client-test-XXXXXX";
-        data_ = mkdtemp(tmpl);
         desktop::client_options o;
         o.assets_dir = std::filesystem::path(HR_TEST_DATA) / "desktop_assets";
         o.data_dir = data_;
@@ -88,7 +87,6 @@ protected:
     }
     void TearDown() override {
         c_.reset();
-        std::filesystem::remove_all(data_);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(c_->step(1.0 / 60.0));
@@ -111,7 +109,8 @@ protected:
         frames(2);
     }
 
-    std::filesystem::path data_;
+    support::temp_folder temp_{"hr-client-test"};
+    std::filesystem::path data_ = temp_.path();
     std::unique_ptr<desktop::client> c_;
 };
 
@@ -357,8 +356,6 @@ class attract_test : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        char tmpl[] = "/tmp/hr-attract-test-XXXXXX";
-        data_ = mkdtemp(tmpl);
         desktop::client_options o;
         o.assets_dir = HR_SOURCE_ASSETS;
         o.data_dir = data_;
@@ -377,7 +374,6 @@ protected:
     }
     void TearDown() override {
         c_.reset();
-        std::filesystem::remove_all(data_);
     }
     // Tenth-of-a-second frames until `done`, at most `n` of them.
     template <class Done>
@@ -386,7 +382,8 @@ protected:
             if (!c_->step(0.1)) return false;
         return done();
     }
-    std::filesystem::path data_;
+    support::temp_folder temp_{"hr-attract-test"};
+    std::filesystem::path data_ = temp_.path();
     std::unique_ptr<desktop::client> c_;
 };
 

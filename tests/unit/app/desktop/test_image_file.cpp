@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/temp_folder.h"
 
 extern "C" unsigned char* stbi_write_png_to_mem(const unsigned char* pixels, int stride_bytes, int x, int y, int n,
                                                 int* out_len);
@@ -38,9 +39,8 @@ std::string claiming(std::string png, std::uint32_t w, std::uint32_t h) {
 }
 
 TEST(image_file, pictures_above_the_side_limit_are_refused_before_decoding) {
-    std::string pattern = (fs::temp_directory_path() / "hr-image-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const support::temp_folder dir_temp{"hr-image"};
+    const fs::path dir = dir_temp.path();
     auto file = [&](const char* name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
         return (dir / name).string();
@@ -73,7 +73,6 @@ TEST(image_file, pictures_above_the_side_limit_are_refused_before_decoding) {
             EXPECT_TRUE(img.pixels.empty());
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ TEST(input_bindings, hostile_text_is_quoted_on_one_short_line) {
 // In place of the file: a folder, a device or a pipe that would be read without end, a
 // file far too large, a link to nothing. None is read as keys, and none is replaced.
 TEST(input_bindings, something_that_is_not_a_bindings_file_is_named_and_left_alone) {
-    char tmpl[] = "/tmp/hr-bindings-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(tmpl);
+    const support::temp_folder dir_temp{"hr-bindings"};
+    const std::filesystem::path dir = dir_temp.path();
     const auto file = desktop::input_bindings::file_in(dir);
     const struct {
         const char* what;
@@ -146,12 +147,11 @@ TEST(input_bindings, something_that_is_not_a_bindings_file_is_named_and_left_alo
         EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind);
         EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(input_bindings, file_is_written_when_missing_and_a_bad_one_is_named) {
-    char tmpl[] = "/tmp/hr-bindings-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(tmpl);
+    const support::temp_folder dir_temp{"hr-bindings"};
+    const std::filesystem::path dir = dir_temp.path();
     const auto file = desktop::input_bindings::file_in(dir);
     desktop::input_bindings b;
     std::string err;
@@ -167,7 +167,6 @@ TEST(input_bindings, file_is_written_when_missing_and_a_bad_one_is_named) {
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
     EXPECT_NE(err.find("default keys"), std::string::npos) << err;
     EXPECT_TRUE(again == desktop::input_bindings());
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/engine_fixture.h"
 #include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -271,8 +272,8 @@ namespace {
 
 // The window losing focus pauses a level as its pause button does, and nothing else.
 TEST(input_router_pause, level_pauses_through_its_own_handler_only_once) {
-    char tmpl[] = "/tmp/hr-pause-test-XXXXXX";
-    const std::filesystem::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-pause-test"};
+    const std::filesystem::path data = data_temp.path();
     {
         headless::scenario_context menu(HR_SOURCE_ASSETS, data, "pause");
         menu.start_run("");
@@ -287,14 +288,13 @@ TEST(input_router_pause, level_pauses_through_its_own_handler_only_once) {
         EXPECT_FLOAT_EQ(level.rt().listener_volume(), 0.0f);
         EXPECT_FALSE(desktop::input_router::pause_level(level.rt())) << "already paused";
     }
-    std::filesystem::remove_all(data);
 }
 
 // P (or Esc) pauses and, on the pause panel, resumes; also in an end view, where the
 // level's canvas with its pause button is hidden.
 TEST(input_router_pause, the_pause_key_resumes_from_the_pause_panel) {
-    char tmpl[] = "/tmp/hr-pause-test-XXXXXX";
-    const std::filesystem::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-pause-test"};
+    const std::filesystem::path data = data_temp.path();
     {
         headless::scenario_context level(HR_SOURCE_ASSETS, data, "pause");
         level.start_run("gameplay");
@@ -317,7 +317,6 @@ TEST(input_router_pause, the_pause_key_resumes_from_the_pause_panel) {
             }
         }
     }
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace

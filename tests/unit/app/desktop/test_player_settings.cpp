@@ -9,22 +9,21 @@
 #include <fstream>
 
 #include "app/desktop/settings_panel.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class player_settings_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-settings-test-XXXXXX";
-        dir_ = mkdtemp(tmpl);
         file_ = dir_ / "heavyroute" / "settings.json";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void write(const std::string& text) {
         std::filesystem::create_directories(file_.parent_path());
         std::ofstream(file_, std::ios::binary) << text;
     }
-    std::filesystem::path dir_, file_;
+    support::temp_folder temp_{"hr-settings-test"};
+    std::filesystem::path dir_ = temp_.path(), file_;
 };
 
 TEST_F(player_settings_test, a_missing_file_is_the_defaults_and_a_save_reads_back) {

@@ -10,12 +10,13 @@
 #include "app/headless/scenario.h"
 #include "engine/object.h"
 #include "engine/type_registry.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 TEST(relocation_fade, dips_and_captions_a_relocation_only) {
-    char tmpl[] = "/tmp/hr-fade-test-XXXXXX";
-    const std::filesystem::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-fade-test"};
+    const std::filesystem::path data = data_temp.path();
     {
         auto& types = engine::type_registry::instance();
         for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(3));
@@ -44,7 +45,6 @@ TEST(relocation_fade, dips_and_captions_a_relocation_only) {
         frame(2.0);
         EXPECT_FALSE(fade.caption_shown());
     }
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/type_registry.h"
 #include "platform/follow_camera.h"
 #include "platform/vehicle_controller.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ SDL_Event key(SDL_Keycode k) {
 }
 
 TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
-    char tmpl[] = "/tmp/hr-settings-host-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(tmpl);
+    const support::temp_folder dir_temp{"hr-settings-host"};
+    const std::filesystem::path dir = dir_temp.path();
     {
         auto& types = engine::type_registry::instance();
         for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
@@ -66,18 +67,16 @@ TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
         EXPECT_FALSE(host.panel().is_open());
         EXPECT_FALSE(host.handle(key(SDLK_w), rt, input)) << "closed: keys go to the game again";
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(settings_host, a_bad_settings_file_says_so_and_keeps_the_defaults) {
-    char tmpl[] = "/tmp/hr-settings-host-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(tmpl);
+    const support::temp_folder dir_temp{"hr-settings-host"};
+    const std::filesystem::path dir = dir_temp.path();
     std::ofstream(dir / "settings.json") << "not json at all";
     desktop::settings_host host;
     host.load(dir / "settings.json", dir / "controls.txt");
     EXPECT_NE(host.message().find("default settings"), std::string::npos) << host.message();
     EXPECT_EQ(host.settings(), desktop::player_settings{});
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

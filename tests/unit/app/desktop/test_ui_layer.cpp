@@ -22,6 +22,7 @@
 #include "engine/type_registry.h"
 #include "support/engine_fixture.h"
 #include "platform/control_mode_switch.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -224,8 +225,6 @@ namespace {
 class hud_layout_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-hud-test-XXXXXX";
-        data_ = mkdtemp(tmpl);
         auto& types = engine::type_registry::instance();
         for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "hud");
@@ -236,7 +235,6 @@ protected:
     void TearDown() override {
         imgui_.reset();
         ctx_.reset();
-        std::filesystem::remove_all(data_);
     }
     // The shown buttons and displays of the HUD, or with `panels` those of the panel in
     // front of it.
@@ -266,7 +264,8 @@ protected:
         return found;
     }
 
-    std::filesystem::path data_;
+    support::temp_folder temp_{"hr-hud-test"};
+    std::filesystem::path data_ = temp_.path();
     std::unique_ptr<headless::scenario_context> ctx_;
     desktop::ui_layer ui_{nullptr};
     std::optional<imgui_context> imgui_;
@@ -363,8 +362,8 @@ TEST_F(hud_layout_test, no_advert_control_lies_over_a_game_control) {
 // store can hold: the text's rectangle is clear of the icon, and the longest numbers,
 // shrunk as far as the text drawing shrinks, still fit it on one line.
 TEST(menu_layout, the_coin_balance_fits_beside_its_icon_for_every_32_bit_value) {
-    char tmpl[] = "/tmp/hr-coins-test-XXXXXX";
-    const std::filesystem::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-coins-test"};
+    const std::filesystem::path data = data_temp.path();
     {
         headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "coins");
         ctx.start_run("mainmanu");
@@ -400,13 +399,12 @@ TEST(menu_layout, the_coin_balance_fits_beside_its_icon_for_every_32_bit_value) 
                     << coins << " at " << screen.x << "x" << screen.y;
             }
     }
-    std::filesystem::remove_all(data);
 }
 
 // A locked level's button shows its lock and, above it, its number.
 TEST(menu_layout, a_locked_level_button_shows_its_number_above_its_lock) {
-    char tmpl[] = "/tmp/hr-locks-test-XXXXXX";
-    const std::filesystem::path data = mkdtemp(tmpl);
+    const support::temp_folder data_temp{"hr-locks-test"};
+    const std::filesystem::path data = data_temp.path();
     {
         headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "locks");
         ctx.start_run("mainmanu");
@@ -434,7 +432,6 @@ TEST(menu_layout, a_locked_level_button_shows_its_number_above_its_lock) {
             EXPECT_EQ(locked, 9);
         }
     }
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -7,16 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include "support/temp_folder.h"
 
 namespace {
 
 class wav_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-wav-XXXXXX";
-        dir_ = mkdtemp(tmpl);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::filesystem::path raw(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
         return dir_ / name;
@@ -29,7 +27,8 @@ protected:
                           le32(std::uint32_t(rate * channels * bits / 8)) + le16(std::uint16_t(channels * bits / 8)) + le16(std::uint16_t(bits));
         return "RIFF" + le32(36 + data_len) + "WAVE" + extra + "fmt " + le32(16) + fmt + "data" + le32(data_len);
     }
-    std::filesystem::path dir_;
+    support::temp_folder temp_{"hr-wav"};
+    std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(wav_test, written_samples_read_back) {

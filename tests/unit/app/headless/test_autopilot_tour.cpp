@@ -15,6 +15,7 @@
 #include "engine/device.h"
 #include "engine/runtime.h"
 #include "game/flow/mainmanu.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -24,13 +25,10 @@ constexpr double frame_dt = 0.32;
 class tour_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-tour-test-XXXXXX";
-        data_ = mkdtemp(tmpl);
     }
     void TearDown() override {
         tour_.reset();
         ctx_.reset();
-        std::filesystem::remove_all(data_);
     }
     void start(std::vector<headless::level_choice> levels) {
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "tour");
@@ -51,7 +49,8 @@ protected:
         }
         return done();
     }
-    std::filesystem::path data_;
+    support::temp_folder temp_{"hr-tour-test"};
+    std::filesystem::path data_ = temp_.path();
     std::ostringstream trace_;
     std::unique_ptr<headless::scenario_context> ctx_;
     std::unique_ptr<headless::autopilot_tour> tour_;

@@ -1,21 +1,15 @@
 // The platform scenario commands, run through the program on a small driving scene.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+#include "support/program_run.h"
 
 namespace {
 
 std::string run(const std::string& file) {
-    const std::string cmd = std::string(HR_HEAVYROUTE_EXE) + " --assets " HR_TEST_DATA "/platform_assets --scenario " +
-                            HR_TEST_DATA "/scenarios/" + file + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
+    return program::run({"--assets", HR_TEST_DATA "/platform_assets", "--scenario", HR_TEST_DATA "/scenarios/" + file})
+        .output;
 }
 
 TEST(platform_commands, drive_traffic_pedals_spawns_and_pins) {

@@ -27,6 +27,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -128,13 +129,8 @@ TEST(crash_mid_level, the_relaunched_game_has_the_coins_and_levels_saved_before_
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
 
-    std::string pattern = (fs::temp_directory_path() / "hr-crash-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path data = pattern;
-    std::unique_ptr<const fs::path, void (*)(const fs::path*)> cleanup(&data, [](const fs::path* p) {
-        std::error_code ec;
-        fs::remove_all(*p, ec);
-    });
+    const support::temp_folder data_temp{"hr-crash"};
+    const fs::path data = data_temp.path();
 
     int report[2];
     ASSERT_EQ(pipe(report), 0);

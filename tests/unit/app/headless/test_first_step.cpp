@@ -2,53 +2,33 @@
 // driving scene's first physics step, and on an asset tree with a hostile scene in place
 // of one of the game's it stops with the file and the fault named, never with a crash.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "support/program_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct run_result {
-    int code = -1;
-    std::string output;
-};
-
-// The temporary paths and the source tree hold no characters a shell would act on.
-run_result run(const std::string& args) {
-    const std::string cmd = "timeout 120 " + std::string(HR_HEAVYROUTE_EXE) + " " + args + " 2>&1";
-    run_result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+// The temporary paths and the source tree hold no spaces.
+program::outcome run(const std::string& args) {
+    return program::run(program::words(args), {.time_limit = std::chrono::seconds(120)});
 }
 
 // The game's assets, made of links, with one scene file of our own in place of the game's.
 class hostile_tree {
 public:
     hostile_tree() {
-        std::string pattern = (fs::temp_directory_path() / "hr-first-step-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        root_ = pattern;
         const fs::path game = HR_SOURCE_ASSETS;
         fs::create_directories(root_ / "scenes");
         for (auto& e : fs::directory_iterator(game))
             if (e.path().filename() != "scenes") fs::create_symlink(e.path(), root_ / e.path().filename());
         for (auto& e : fs::directory_iterator(game / "scenes")) fs::create_symlink(e.path(), root_ / "scenes" / e.path().filename());
-    }
-    ~hostile_tree() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     hostile_tree(const hostile_tree&) = delete;
     hostile_tree& operator=(const hostile_tree&) = delete;
@@ -56,15 +36,15 @@ public:
         fs::remove(root_ / "scenes" / name);
         std::ofstream(root_ / "scenes" / name) << text;
     }
-    const fs::path& root() const { return root_; }
+    const fs::path& root() const { return root_.path(); }
 
 private:
-    fs::path root_;
+    support::temp_folder root_{"hr-first-step"};
 };
 
 TEST(time_to_first_step, the_game_reaches_the_first_step_of_pick_level_one) {
     const auto r = run("--assets " HR_SOURCE_ASSETS " --time-to-first-step");
-    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.status(), 0) << r.output;
     EXPECT_NE(r.output.find("first physics step after "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(" ms\n"), std::string::npos) << r.output;
 }
@@ -90,7 +70,7 @@ TEST(time_to_first_step, a_hostile_scene_stops_the_run_with_the_file_and_fault_n
         hostile_tree tree;
         tree.replace_scene(c.scene, c.text);
         const auto r = run("--assets " + tree.root().string() + " --time-to-first-step");
-        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_EQ(r.status(), 1) << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("first physics step after"), std::string::npos) << r.output;
     }

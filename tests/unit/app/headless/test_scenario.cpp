@@ -3,32 +3,23 @@
 #include "app/headless/scenario.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+
 namespace {
 
-struct run_result {
-    int exit_code;
-    std::string output;
-};
-
-run_result run(const std::string& files) {
-    const std::string cmd = std::string(HR_HEAVYROUTE_EXE) + " --assets " HR_TEST_DATA "/engine_assets --scenario " + files + " 2>&1";
-    run_result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// The files' names hold no spaces.
+program::outcome run(const std::string& files) {
+    std::vector<std::string> args = {"--assets", HR_TEST_DATA "/engine_assets", "--scenario"};
+    for (auto& f : program::words(files)) args.push_back(f);
+    return program::run(args);
 }
 
 TEST(scenario_runner, a_passing_file_ends_with_the_count_and_exit_zero) {
@@ -55,9 +46,8 @@ TEST(scenario_runner, a_malformed_line_is_an_error_with_its_line_number) {
 // the reason and exit code 1 instead of passing with nothing run.
 TEST(scenario_runner, what_it_cannot_read_through_fails_instead_of_passing) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "hr-scenario-input-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const support::temp_folder dir_temp{"hr-scenario-input"};
+    const fs::path dir = dir_temp.path();
     auto write = [&](const char* name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
         return (dir / name).string();
@@ -92,7 +82,6 @@ TEST(scenario_runner, what_it_cannot_read_through_fails_instead_of_passing) {
             EXPECT_EQ(r.output, c.message + "\n0 passed, 1 failed\n");
         }
     }
-    fs::remove_all(dir);
 }
 
 TEST(scenario_words, quoted_text_is_one_word_and_comments_end_the_line) {

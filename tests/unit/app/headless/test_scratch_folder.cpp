@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ std::vector<std::string> names_in(const fs::path& dir) {
 }
 
 TEST(scratch_folder, a_stopping_signal_removes_it_and_still_ends_the_run) {
-    std::string pattern = (fs::temp_directory_path() / "hr-scratch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const support::temp_folder root_temp{"hr-scratch"};
+    const fs::path root = root_temp.path();
     const fs::path tmp = root / "tmp";
     fs::create_directories(tmp);
     std::ofstream(root / "long.scn") << "start\nwait 1000000\n";
@@ -43,7 +43,7 @@ TEST(scratch_folder, a_stopping_signal_removes_it_and_still_ends_the_run) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args[2] + " " + strsignal(c.sig));
-        program::process p(c.args, {{"TMPDIR", tmp.c_str()}}, root / "out.txt");
+        program::process p(c.args, {.env = {{"TMPDIR", tmp.c_str()}}});
         ASSERT_GT(p.pid(), 0);
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (names_in(tmp).empty() && p.running() && std::chrono::steady_clock::now() < give_up)
@@ -58,7 +58,6 @@ TEST(scratch_folder, a_stopping_signal_removes_it_and_still_ends_the_run) {
         EXPECT_TRUE(names_in(tmp).empty()) << names_in(tmp)[0];
         for (auto& n : names_in(tmp)) fs::remove_all(tmp / n);
     }
-    fs::remove_all(root);
 }
 
 }  // namespace
