@@ -10,7 +10,7 @@
 namespace {
 
 program::outcome run(const std::string& args) {
-    return program::run(program::words(args), {.time_limit = std::chrono::seconds(60)});
+    return program::run(program::words(args), program::options().limit(std::chrono::seconds(60)));
 }
 
 std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }

@@ -14,7 +14,7 @@ strings sorted(strings v) {
     return v;
 }
 
-class bullet_world_test : public test::physics_test {};
+class bullet_world : public test::physics_test {};
 
 // A volume and a kinematic box that passes through it; either side may be the one moved
 // by code, and both objects must hear one "entered" and one "left".
@@ -23,9 +23,9 @@ struct pass_case {
     bool move_volume;
 };
 
-class trigger_pass : public test::physics_test, public ::testing::WithParamInterface<pass_case> {};
+class bullet_world_trigger_pass : public test::physics_test, public ::testing::WithParamInterface<pass_case> {};
 
-TEST_P(trigger_pass, entered_and_left_once_each_on_both_sides) {
+TEST_P(bullet_world_trigger_pass, entered_and_left_once_each_on_both_sides) {
     const bool volume_moves = GetParam().move_volume;
     auto& zone = make("zone", {volume_moves ? -10.0f : 0.0f, 1, 0});
     add_box(zone, {4, 2, 4}, true);
@@ -45,11 +45,11 @@ TEST_P(trigger_pass, entered_and_left_once_each_on_both_sides) {
     EXPECT_EQ(all, (strings{"zone.enter:car", "car.enter:zone", "zone.leave:car", "car.leave:zone"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(movers, trigger_pass,
+INSTANTIATE_TEST_SUITE_P(movers, bullet_world_trigger_pass,
                          ::testing::Values(pass_case{"body_moves", false}, pass_case{"volume_moves", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(bullet_world_test, volume_activated_around_a_frozen_body_is_entered_at_the_next_step) {
+TEST_F(bullet_world, volume_activated_around_a_frozen_body_is_entered_at_the_next_step) {
     ground();
     auto& bus = make("bus", {0, 0.5f, 0});
     add_body(bus, 1000);
@@ -71,7 +71,7 @@ TEST_F(bullet_world_test, volume_activated_around_a_frozen_body_is_entered_at_th
     EXPECT_TRUE(events().empty());
 }
 
-TEST_F(bullet_world_test, a_resting_contact_begins_one_collision_for_each_side) {
+TEST_F(bullet_world, a_resting_contact_begins_one_collision_for_each_side) {
     ground();
     auto& crate = make("crate", {0, 3, 0});
     add_body(crate, 20);
@@ -83,7 +83,7 @@ TEST_F(bullet_world_test, a_resting_contact_begins_one_collision_for_each_side) 
     EXPECT_EQ(sorted(events()), sorted({"crate.hit:ground", "ground.hit:crate"}));
 }
 
-TEST_F(bullet_world_test, freezing_holds_a_falling_body_and_release_lets_it_fall_from_rest) {
+TEST_F(bullet_world, freezing_holds_a_falling_body_and_release_lets_it_fall_from_rest) {
     auto& rock = make("rock", {0, 20, 0});
     auto& rb = add_body(rock, 10);
     add_box(rock, {1, 1, 1});
@@ -102,7 +102,7 @@ TEST_F(bullet_world_test, freezing_holds_a_falling_body_and_release_lets_it_fall
     EXPECT_LT(rock.position().y, held - 0.5f);
 }
 
-TEST_F(bullet_world_test, teleport_into_and_out_of_a_volume_enters_and_leaves_it) {
+TEST_F(bullet_world, teleport_into_and_out_of_a_volume_enters_and_leaves_it) {
     ground();
     auto& zone = make("zone", {50, 1, 0});
     add_box(zone, {6, 4, 6}, true);
@@ -123,7 +123,7 @@ TEST_F(bullet_world_test, teleport_into_and_out_of_a_volume_enters_and_leaves_it
     EXPECT_EQ(sorted(events()), sorted({"zone.leave:car", "car.leave:zone"}));
 }
 
-TEST_F(bullet_world_test, a_teleported_body_keeps_its_velocity) {
+TEST_F(bullet_world, a_teleported_body_keeps_its_velocity) {
     auto& rock = make("rock", {0, 50, 0});
     auto& rb = add_body(rock, 10);
     add_box(rock, {1, 1, 1});
@@ -138,7 +138,7 @@ TEST_F(bullet_world_test, a_teleported_body_keeps_its_velocity) {
 // The vehicle carries its solid colliders on children; the stop zone must hear the
 // tagged child and the vehicle object must hear the zone once, however many children
 // are inside.
-TEST_F(bullet_world_test, child_colliders_name_the_child_and_reach_the_body_object_once) {
+TEST_F(bullet_world, child_colliders_name_the_child_and_reach_the_body_object_once) {
     auto& zone = make("zone", {0, 1, 0});
     add_box(zone, {30, 4, 30}, true);
     listen(zone);
@@ -164,7 +164,7 @@ TEST_F(bullet_world_test, child_colliders_name_the_child_and_reach_the_body_obje
                                         "backcube.leave:zone", "bus.leave:zone"}));
 }
 
-TEST_F(bullet_world_test, a_collision_with_a_child_collider_reaches_the_body_object) {
+TEST_F(bullet_world, a_collision_with_a_child_collider_reaches_the_body_object) {
     ground();
     auto& bus = make("bus", {0, 1, 0});
     add_body(bus, 5000, true);
@@ -184,7 +184,7 @@ TEST_F(bullet_world_test, a_collision_with_a_child_collider_reaches_the_body_obj
     EXPECT_EQ(std::count(got.begin(), got.end(), "cone.hit:bus"), 0) << "the other side is the collider's object";
 }
 
-TEST_F(bullet_world_test, deactivation_ends_an_overlap_silently_and_reactivation_enters_again) {
+TEST_F(bullet_world, deactivation_ends_an_overlap_silently_and_reactivation_enters_again) {
     auto& zone = make("zone", {0, 1, 0});
     add_box(zone, {6, 4, 6}, true);
     listen(zone);
@@ -207,7 +207,7 @@ TEST_F(bullet_world_test, deactivation_ends_an_overlap_silently_and_reactivation
     EXPECT_EQ(sorted(events()), sorted({"zone.enter:car", "car.enter:zone"}));
 }
 
-TEST_F(bullet_world_test, a_destroyed_object_sends_nothing_more_and_leaves_the_world) {
+TEST_F(bullet_world, a_destroyed_object_sends_nothing_more_and_leaves_the_world) {
     auto& zone = make("zone", {0, 1, 0});
     add_box(zone, {6, 4, 6}, true);
     listen(zone);
@@ -224,7 +224,7 @@ TEST_F(bullet_world_test, a_destroyed_object_sends_nothing_more_and_leaves_the_w
     EXPECT_EQ(world().trigger_count(), 1u);
 }
 
-TEST_F(bullet_world_test, triggers_ignore_scenery_and_other_triggers) {
+TEST_F(bullet_world, triggers_ignore_scenery_and_other_triggers) {
     auto& zone = make("zone", {0, 1, 0});
     add_box(zone, {6, 4, 6}, true);
     listen(zone);
@@ -240,7 +240,7 @@ TEST_F(bullet_world_test, triggers_ignore_scenery_and_other_triggers) {
 
 // A rigid body added above colliders that were scenery takes them into its shape, and
 // removing it leaves them as scenery again.
-TEST_F(bullet_world_test, colliders_follow_the_rigid_body_above_them) {
+TEST_F(bullet_world, colliders_follow_the_rigid_body_above_them) {
     auto& cart = make("cart", {0, 10, 0});
     auto& wheel = make("wheel", {0, -1, 0}, &cart);
     add_box(cart, {2, 1, 2});
@@ -260,7 +260,7 @@ TEST_F(bullet_world_test, colliders_follow_the_rigid_body_above_them) {
     EXPECT_EQ(wc.attached_body(), nullptr);
 }
 
-TEST_F(bullet_world_test, scenery_moved_by_code_is_followed) {
+TEST_F(bullet_world, scenery_moved_by_code_is_followed) {
     for (int i = 0; i < 40; ++i) add_box(make("post", {-100.0f - 3 * i, 1, 0}), {1, 2, 1});
     auto& shelf = make("shelf", {0, 5, 0});
     add_box(shelf, {4, 1, 4});

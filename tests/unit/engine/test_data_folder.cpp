@@ -47,7 +47,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     return out;
 }
 
-class data_folder_test : public ::testing::Test {
+class data_folder : public ::testing::Test {
 protected:
     void SetUp() override {
     }
@@ -59,7 +59,7 @@ protected:
     fs::path root_ = temp_.path();
 };
 
-TEST_F(data_folder_test, a_new_folder_and_its_missing_parents_are_made_private) {
+TEST_F(data_folder, a_new_folder_and_its_missing_parents_are_made_private) {
     const fs::path dir = root_ / "home" / ".local" / "share" / "heavyroute";
     fs::create_directories(root_ / "home");
     engine::data_folder::refusal why{};
@@ -72,7 +72,7 @@ TEST_F(data_folder_test, a_new_folder_and_its_missing_parents_are_made_private) 
     EXPECT_EQ(slurp(dir / engine::data_folder::lock_name), std::to_string(getpid()) + "\n");
 }
 
-TEST_F(data_folder_test, a_folder_others_could_plant_files_in_is_refused) {
+TEST_F(data_folder, a_folder_others_could_plant_files_in_is_refused) {
     const struct {
         const char* what;
         std::function<bool(const fs::path&)> make;  // false: cannot be set up here
@@ -160,7 +160,7 @@ private:
     bool held_ = false;
 };
 
-TEST_F(data_folder_test, a_second_game_on_the_folder_stops_without_touching_it) {
+TEST_F(data_folder, a_second_game_on_the_folder_stops_without_touching_it) {
     const fs::path dir = root_ / "data";
     holder first(dir);
     ASSERT_TRUE(first.held());
@@ -185,7 +185,7 @@ TEST_F(data_folder_test, a_second_game_on_the_folder_stops_without_touching_it) 
         std::vector<std::string> full = {"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string()};
         full.insert(full.end(), args.begin(), args.end());
         SCOPED_TRACE(args[0]);
-        const auto r = program::run(full, {.env = no_display});
+        const auto r = program::run(full, program::options().with_env(no_display));
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.output, expected);
         EXPECT_EQ(snapshot(dir), before);
@@ -196,7 +196,7 @@ TEST_F(data_folder_test, a_second_game_on_the_folder_stops_without_touching_it) 
     EXPECT_TRUE(again) << "the lock goes with the process that held it: " << error;
 }
 
-TEST_F(data_folder_test, autoplay_and_monkey_play_on_a_given_folder_and_leave_it) {
+TEST_F(data_folder, autoplay_and_monkey_play_on_a_given_folder_and_leave_it) {
     const fs::path dir = root_ / "data";
     const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string(), "--autoplay", "pick", "2"});
     EXPECT_EQ(r.exit_code, 0) << r.output;

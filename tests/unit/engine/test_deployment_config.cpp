@@ -27,7 +27,7 @@ const char* const shipped_json = R"({
   "ad_latency": 0.5
 })";
 
-class deployment_config_test : public ::testing::Test {
+class deployment_config : public ::testing::Test {
 protected:
     void SetUp() override {
         write("shipped.json", shipped_json);
@@ -51,7 +51,7 @@ protected:
     engine::diagnostic_log log_;
 };
 
-TEST_F(deployment_config_test, override_wins_key_by_key_and_shipped_values_fill_the_rest) {
+TEST_F(deployment_config, override_wins_key_by_key_and_shipped_values_fill_the_rest) {
     auto cfg = read(R"({"GameID": "operator-app", "ad_latency": 2, "ad_fill": false})");
     EXPECT_EQ(cfg.text("GameID"), "operator-app");
     EXPECT_DOUBLE_EQ(cfg.number("ad_latency", -1), 2.0);
@@ -62,7 +62,7 @@ TEST_F(deployment_config_test, override_wins_key_by_key_and_shipped_values_fill_
     EXPECT_TRUE(log_.lines().empty());
 }
 
-TEST_F(deployment_config_test, a_missing_override_is_normal_and_a_missing_shipped_file_is_logged) {
+TEST_F(deployment_config, a_missing_override_is_normal_and_a_missing_shipped_file_is_logged) {
     engine::deployment_config only_shipped(dir_ / "shipped.json", dir_ / "absent.json", log_);
     EXPECT_EQ(only_shipped.text("GameID"), "shipped-app");
     EXPECT_TRUE(log_.lines().empty());
@@ -72,7 +72,7 @@ TEST_F(deployment_config_test, a_missing_override_is_normal_and_a_missing_shippe
 }
 
 // Whole files that cannot be used: every shipped value stays.
-TEST_F(deployment_config_test, an_unusable_override_file_leaves_the_shipped_values) {
+TEST_F(deployment_config, an_unusable_override_file_leaves_the_shipped_values) {
     struct file_case {
         const char* what;
         std::string text;
@@ -101,7 +101,7 @@ TEST_F(deployment_config_test, an_unusable_override_file_leaves_the_shipped_valu
 }
 
 // Single values that cannot be used: that value falls back, the file's others count.
-TEST_F(deployment_config_test, an_unusable_value_falls_back_to_the_shipped_one) {
+TEST_F(deployment_config, an_unusable_value_falls_back_to_the_shipped_one) {
     struct value_case {
         const char* key;
         const char* json;
@@ -155,7 +155,7 @@ TEST_F(deployment_config_test, an_unusable_value_falls_back_to_the_shipped_one) 
     }
 }
 
-TEST_F(deployment_config_test, http_and_https_addresses_of_any_case_are_kept) {
+TEST_F(deployment_config, http_and_https_addresses_of_any_case_are_kept) {
     const char* const kept[] = {
         "HTTP://Host.example/page?x=1",
         "https://h.example",
@@ -171,7 +171,7 @@ TEST_F(deployment_config_test, http_and_https_addresses_of_any_case_are_kept) {
 
 // A folder, a device or a pipe in the override's place is not read (a device or pipe
 // would never end); the shipped values stand.
-TEST_F(deployment_config_test, an_override_that_is_not_a_file_is_not_read) {
+TEST_F(deployment_config, an_override_that_is_not_a_file_is_not_read) {
     std::filesystem::create_directory(dir_ / "folder.json");
     std::filesystem::create_symlink("/dev/zero", dir_ / "zero.json");
     ASSERT_EQ(mkfifo((dir_ / "pipe.json").c_str(), 0600), 0);
@@ -184,14 +184,14 @@ TEST_F(deployment_config_test, an_override_that_is_not_a_file_is_not_read) {
     }
 }
 
-TEST_F(deployment_config_test, a_value_of_the_wrong_kind_in_the_override_gives_the_shipped_one_at_reading) {
+TEST_F(deployment_config, a_value_of_the_wrong_kind_in_the_override_gives_the_shipped_one_at_reading) {
     auto cfg = read(R"({"ad_latency": "slow", "GameID": 5})");
     EXPECT_DOUBLE_EQ(cfg.number("ad_latency", -1), 0.5);
     EXPECT_EQ(cfg.text("GameID"), "shipped-app");
     EXPECT_TRUE(logged_about("'ad_latency' has the wrong kind of value"));
 }
 
-TEST_F(deployment_config_test, odd_keys_are_dropped_without_naming_them) {
+TEST_F(deployment_config, odd_keys_are_dropped_without_naming_them) {
     auto cfg = read("{\"bad key\\n\": \"x\", \"GameID\": \"ok\"}");
     EXPECT_EQ(cfg.text("GameID"), "ok");
     EXPECT_TRUE(logged_about("a key that is not a short name"));
@@ -215,9 +215,10 @@ TEST(deployment_config_in_the_game, the_game_starts_with_hostile_files_where_it_
     const std::string conf = (dir / "conf").string();
     const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", (dir / "data").string(), "--frames", "30",
                                  "--no-sound", "--size", "320x180"},
-                                {.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_CONFIG_HOME", conf.c_str()}},
-                                 .working_dir = dir,
-                                 .time_limit = std::chrono::seconds(120)});
+                                program::options()
+                                    .with_env({{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_CONFIG_HOME", conf.c_str()}})
+                                    .in(dir)
+                                    .limit(std::chrono::seconds(120)));
     const std::string& out = r.output;
     EXPECT_EQ(r.exit_code, 0) << out;
     EXPECT_NE(out.find((dir / "data" / "controls.txt").string() + ": not a file; using the default keys"), std::string::npos)

@@ -50,9 +50,9 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-class device_test : public ::testing::Test {
+class device : public ::testing::Test {
 protected:
-    device_test() : dev_(log_) {
+    device() : dev_(log_) {
         log_.set_echo(false);
         dev_.set_launch_urls(false);
     }
@@ -73,7 +73,7 @@ std::string show(engine::time_of_day t) {
     return buf;
 }
 
-TEST_F(device_test, twelve_hour_format) {
+TEST_F(device, twelve_hour_format) {
     struct format_case {
         const char* locale;
         engine::time_of_day t;
@@ -108,7 +108,7 @@ TEST_F(device_test, twelve_hour_format) {
     }
 }
 
-TEST_F(device_test, locale_comes_from_the_environment) {
+TEST_F(device, locale_comes_from_the_environment) {
     struct env_case {
         const char* lc_all;
         const char* lc_time;
@@ -136,7 +136,7 @@ TEST_F(device_test, locale_comes_from_the_environment) {
     }
 }
 
-TEST_F(device_test, pinned_clock_runs_on_and_wraps_past_midnight) {
+TEST_F(device, pinned_clock_runs_on_and_wraps_past_midnight) {
     dev_.set_clock({23, 59, 58});
     EXPECT_EQ(show(dev_.local_time()), "23:59:58");
     for (int frame = 0; frame < 59; ++frame) dev_.advance(1.0 / 60);
@@ -158,7 +158,7 @@ TEST_F(device_test, pinned_clock_runs_on_and_wraps_past_midnight) {
     EXPECT_EQ(show(dev_.local_time()), "12:00:00");
 }
 
-TEST_F(device_test, unpinned_clock_is_the_local_clock) {
+TEST_F(device, unpinned_clock_is_the_local_clock) {
     auto seconds_now = [] {
         std::time_t now = std::time(nullptr);
         std::tm tm{};
@@ -175,7 +175,7 @@ TEST_F(device_test, unpinned_clock_is_the_local_clock) {
     EXPECT_LE(got, after);
 }
 
-TEST_F(device_test, only_absolute_web_addresses_are_opened) {
+TEST_F(device, only_absolute_web_addresses_are_opened) {
     struct url_case {
         std::string url;
         bool accepted;
@@ -227,7 +227,7 @@ TEST_F(device_test, only_absolute_web_addresses_are_opened) {
 
 // A stand-in xdg-open on PATH records what it was given, showing that the address reaches
 // it as one argument that no shell has looked at, and that it is not left as our child.
-class launch_test : public device_test {
+class device_launch : public device {
 protected:
     void SetUp() override {
         const char* path = getenv("PATH");
@@ -257,7 +257,7 @@ protected:
     fs::path bin_ = temp_.path();
 };
 
-TEST_F(launch_test, address_is_handed_over_as_one_argument_without_a_shell) {
+TEST_F(device_launch, address_is_handed_over_as_one_argument_without_a_shell) {
     install_fake_opener();
     dev_.set_launch_urls(true);
     const std::string url = "https://example.com/a?b=1;touch%20x&c=$(touch${IFS}" + (bin_ / "ran").string() + ")`id`";
@@ -276,7 +276,7 @@ TEST_F(launch_test, address_is_handed_over_as_one_argument_without_a_shell) {
     EXPECT_EQ(dev_.last_url(), url);
 }
 
-TEST_F(launch_test, missing_opener_is_logged_not_fatal) {
+TEST_F(device_launch, missing_opener_is_logged_not_fatal) {
     env_.set("PATH", bin_.c_str());
     dev_.set_launch_urls(true);
     EXPECT_FALSE(dev_.open_url("https://example.com"));
@@ -285,7 +285,7 @@ TEST_F(launch_test, missing_opener_is_logged_not_fatal) {
     EXPECT_EQ(log_.lines()[0].rfind("could not open https://example.com: ", 0), 0u) << log_.lines()[0];
 }
 
-TEST_F(launch_test, headless_runs_only_record) {
+TEST_F(device_launch, headless_runs_only_record) {
     install_fake_opener();
     EXPECT_TRUE(dev_.open_url("https://example.com/store"));
     EXPECT_EQ(dev_.last_url(), "https://example.com/store");
@@ -293,7 +293,7 @@ TEST_F(launch_test, headless_runs_only_record) {
     EXPECT_FALSE(fs::exists(bin_ / "got"));
 }
 
-TEST_F(device_test, counters_and_requests) {
+TEST_F(device, counters_and_requests) {
     EXPECT_EQ(dev_.vibrations(), 0);
     for (int i = 0; i < 3; ++i) dev_.vibrate();
     EXPECT_EQ(dev_.vibrations(), 3);

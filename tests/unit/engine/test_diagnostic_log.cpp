@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class diagnostic_log_test : public ::testing::Test {
+class diagnostic_log : public ::testing::Test {
 protected:
     void SetUp() override {
         log_.set_echo(false);
@@ -36,7 +36,7 @@ protected:
     engine::diagnostic_log log_;
 };
 
-TEST_F(diagnostic_log_test, contains_matches_whole_lines_only) {
+TEST_F(diagnostic_log, contains_matches_whole_lines_only) {
     log_.write("interstitial loaded");
     log_.write("banner failed: no fill");
     EXPECT_TRUE(log_.contains("interstitial loaded"));
@@ -46,7 +46,7 @@ TEST_F(diagnostic_log_test, contains_matches_whole_lines_only) {
     EXPECT_EQ(log_.lines(), (std::vector<std::string>{"interstitial loaded", "banner failed: no fill"}));
 }
 
-TEST_F(diagnostic_log_test, file_is_appended_and_its_directories_created) {
+TEST_F(diagnostic_log, file_is_appended_and_its_directories_created) {
     const fs::path file = dir_ / "logs" / "deep" / "run.log";
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "from the last run\n";
@@ -64,7 +64,7 @@ TEST_F(diagnostic_log_test, file_is_appended_and_its_directories_created) {
     EXPECT_EQ(file_lines(other), (std::vector<std::string>{"made it"}));
 }
 
-TEST_F(diagnostic_log_test, unopenable_file_is_reported_once_and_memory_log_carries_on) {
+TEST_F(diagnostic_log, unopenable_file_is_reported_once_and_memory_log_carries_on) {
     std::ofstream(dir_ / "plain") << "a file, so no directory can be made below it";
     testing::internal::CaptureStderr();
     log_.open_file(dir_ / "plain" / "run.log");
@@ -77,7 +77,7 @@ TEST_F(diagnostic_log_test, unopenable_file_is_reported_once_and_memory_log_carr
 
 // A link at the log's name, to a file outside the folder or to a device, is refused:
 // the target stays byte for byte, the refusal is said once, and the run logs to memory.
-TEST_F(diagnostic_log_test, a_link_at_the_logs_name_is_never_written_through) {
+TEST_F(diagnostic_log, a_link_at_the_logs_name_is_never_written_through) {
     const fs::path victim = dir_ / "outside.txt";
     std::ofstream(victim) << "not the game's\n";
     fs::create_directories(dir_ / "data");
@@ -93,7 +93,7 @@ TEST_F(diagnostic_log_test, a_link_at_the_logs_name_is_never_written_through) {
     EXPECT_TRUE(fs::is_symlink(dir_ / "data" / "heavyroute.log"));
 }
 
-TEST_F(diagnostic_log_test, echo_goes_to_stderr_unless_switched_off) {
+TEST_F(diagnostic_log, echo_goes_to_stderr_unless_switched_off) {
     engine::diagnostic_log echoing;
     testing::internal::CaptureStderr();
     echoing.write("echoed");
@@ -104,7 +104,7 @@ TEST_F(diagnostic_log_test, echo_goes_to_stderr_unless_switched_off) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(diagnostic_log_test, lines_from_several_threads_stay_whole) {
+TEST_F(diagnostic_log, lines_from_several_threads_stay_whole) {
     const fs::path file = dir_ / "run.log";
     log_.open_file(file);
     constexpr int threads = 4, per_thread = 400;
@@ -131,7 +131,7 @@ TEST_F(diagnostic_log_test, lines_from_several_threads_stay_whole) {
 
 
 // What a hostile file puts in a message must come out as one bounded line.
-TEST(one_line, escapes_control_bytes_and_bounds_the_length) {
+TEST(diagnostic_log_one_line, escapes_control_bytes_and_bounds_the_length) {
     struct row {
         std::string in;
         std::size_t max;

@@ -24,9 +24,9 @@ std::size_t first(const strings& j, const std::string& line) {
     return static_cast<std::size_t>(std::find(j.begin(), j.end(), line) - j.begin());
 }
 
-class lifecycle : public engine_test {};
+class runtime_lifecycle : public engine_test {};
 
-TEST_F(lifecycle, every_awake_of_a_scene_runs_before_any_start) {
+TEST_F(runtime_lifecycle, every_awake_of_a_scene_runs_before_any_start) {
     scene("s", "{\"objects\": [" + probe_object("A") + ", " + probe_object("B", "", probe_object("C")) + "]}");
     boot();
     frames(1);
@@ -47,9 +47,9 @@ struct activation_case {
     friend void PrintTo(const activation_case& c, std::ostream* os) { *os << c.name; }
 };
 
-class activation : public engine_test, public ::testing::WithParamInterface<activation_case> {};
+class runtime_activation : public engine_test, public ::testing::WithParamInterface<activation_case> {};
 
-TEST_P(activation, hooks_in_order) {
+TEST_P(runtime_activation, hooks_in_order) {
     const auto& c = GetParam();
     scene("s", "{\"objects\": [" + probe_object("P", c.starts_active ? "" : "\"active\": false") + "]}");
     auto& rt = boot();
@@ -65,7 +65,7 @@ TEST_P(activation, hooks_in_order) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, activation,
+    cases, runtime_activation,
     ::testing::Values(
         activation_case{"active_at_load", true, {}, {"awake", "enable", "start"}},
         activation_case{"inactive_at_load_gets_nothing", false, {}, {}},
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"awake", "enable", "start", "disable", "enable"}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST_F(lifecycle, start_runs_before_the_first_step_and_the_first_update) {
+TEST_F(runtime_lifecycle, start_runs_before_the_first_step_and_the_first_update) {
     scene("s", "{\"objects\": [" + probe_object("A") + "]}");
     boot();
     frames(3);  // 3/60 s: at least one physics step
@@ -87,7 +87,7 @@ TEST_F(lifecycle, start_runs_before_the_first_step_and_the_first_update) {
     EXPECT_LT(first(j, "start"), first(j, "update"));
 }
 
-TEST_F(lifecycle, a_component_enabled_mid_frame_starts_before_its_first_step) {
+TEST_F(runtime_lifecycle, a_component_enabled_mid_frame_starts_before_its_first_step) {
     scene("s", "{\"objects\": [" + probe_object("A", "\"active\": false") + "]}");
     auto& rt = boot();
     frames(1);
@@ -97,7 +97,7 @@ TEST_F(lifecycle, a_component_enabled_mid_frame_starts_before_its_first_step) {
     EXPECT_EQ(of(take(), "A"), (strings{"awake", "enable", "start", "enter:A"}));
 }
 
-TEST_F(lifecycle, activating_a_parent_activates_the_components_of_its_children) {
+TEST_F(runtime_lifecycle, activating_a_parent_activates_the_components_of_its_children) {
     scene("s", "{\"objects\": [" + probe_object("P", "\"active\": false", probe_object("C")) + "]}");
     auto& rt = boot();
     frames(1);
@@ -113,7 +113,7 @@ TEST_F(lifecycle, activating_a_parent_activates_the_components_of_its_children) 
     EXPECT_TRUE(rt.find_object("/P/C")->active_self());
 }
 
-TEST_F(lifecycle, an_inactive_object_gets_no_frames_steps_or_triggers) {
+TEST_F(runtime_lifecycle, an_inactive_object_gets_no_frames_steps_or_triggers) {
     scene("s", "{\"objects\": [" + probe_object("A") + ", " + probe_object("B") + "]}");
     auto& rt = boot();
     frames(2);
@@ -126,7 +126,7 @@ TEST_F(lifecycle, an_inactive_object_gets_no_frames_steps_or_triggers) {
     EXPECT_TRUE(of(take(), "A").empty());
 }
 
-TEST_F(lifecycle, a_disabled_component_on_an_active_object_gets_nothing) {
+TEST_F(runtime_lifecycle, a_disabled_component_on_an_active_object_gets_nothing) {
     scene("s", "{\"objects\": [" + probe_object("A") + "]}");
     boot();
     frames(1);
@@ -139,7 +139,7 @@ TEST_F(lifecycle, a_disabled_component_on_an_active_object_gets_nothing) {
     EXPECT_EQ(take(), (strings{"A.enable"}));
 }
 
-TEST_F(lifecycle, unloading_disables_every_component_then_destroys_them) {
+TEST_F(runtime_lifecycle, unloading_disables_every_component_then_destroys_them) {
     scene("one", "{\"objects\": [" + probe_object("A") + ", " + probe_object("B") + ", " +
                      probe_object("Off", "\"active\": false") + "]}");
     scene("two", "{\"objects\": []}");
@@ -156,7 +156,7 @@ TEST_F(lifecycle, unloading_disables_every_component_then_destroys_them) {
     EXPECT_EQ(rt.active_scene(), "two");
 }
 
-TEST_F(lifecycle, destroy_stops_callbacks_at_once_and_removes_at_the_end_of_the_frame) {
+TEST_F(runtime_lifecycle, destroy_stops_callbacks_at_once_and_removes_at_the_end_of_the_frame) {
     scene("s", "{\"objects\": [" + probe_object("A") + ", " + probe_object("B") + "]}");
     auto& rt = boot();
     frames(1);
@@ -172,7 +172,7 @@ TEST_F(lifecycle, destroy_stops_callbacks_at_once_and_removes_at_the_end_of_the_
 
 // Queries by type are answered from a list kept between frames; it must follow every
 // component that goes live or leaves, not only those of the first query.
-TEST_F(lifecycle, find_all_follows_components_going_live_and_leaving) {
+TEST_F(runtime_lifecycle, find_all_follows_components_going_live_and_leaving) {
     scene("s", "{\"objects\": [" + probe_object("A") + ", " + probe_object("B") + "]}");
     scene("t", "{\"objects\": [" + probe_object("T") + "]}");
     auto& rt = boot();
@@ -197,9 +197,9 @@ TEST_F(lifecycle, find_all_follows_components_going_live_and_leaving) {
 
 // ---- frame order ------------------------------------------------------------------------
 
-class frame_order : public engine_test {};
+class runtime_frame_order : public engine_test {};
 
-TEST_F(frame_order, time_scale_zero_stops_steps_but_not_frames) {
+TEST_F(runtime_frame_order, time_scale_zero_stops_steps_but_not_frames) {
     scene("s", "{\"objects\": [" + probe_object("A") + "]}");
     auto& rt = boot();
     frames(1);
@@ -214,7 +214,7 @@ TEST_F(frame_order, time_scale_zero_stops_steps_but_not_frames) {
     EXPECT_EQ(rt.frame_time(), 0.0);
 }
 
-TEST_F(frame_order, fifty_physics_steps_per_second_of_game_time) {
+TEST_F(runtime_frame_order, fifty_physics_steps_per_second_of_game_time) {
     scene("s", "{\"objects\": []}");
     auto& rt = boot();
     frames(60);
@@ -227,9 +227,9 @@ TEST_F(frame_order, fifty_physics_steps_per_second_of_game_time) {
 
 // ---- scene loading ----------------------------------------------------------------------
 
-class scene_loading : public engine_test {};
+class runtime_scene_loading : public engine_test {};
 
-TEST_F(scene_loading, a_load_happens_at_the_end_of_the_frame_that_asked_for_it) {
+TEST_F(runtime_scene_loading, a_load_happens_at_the_end_of_the_frame_that_asked_for_it) {
     scene("one", "{\"objects\": [" + probe_object("A") + ", " + probe_object("B") + "]}");
     scene("two", "{\"objects\": [" + probe_object("N") + "]}");
     auto& rt = boot();
@@ -244,7 +244,7 @@ TEST_F(scene_loading, a_load_happens_at_the_end_of_the_frame_that_asked_for_it) 
     EXPECT_EQ(rt.active_scene(), "two");
 }
 
-TEST_F(scene_loading, objects_kept_across_loads_get_no_new_lifecycle_calls) {
+TEST_F(runtime_scene_loading, objects_kept_across_loads_get_no_new_lifecycle_calls) {
     scene("one", "{\"objects\": [" + test::probe_object("K", "", "") + "]}");
     scene("two", "{\"objects\": []}");
     // Mark K to survive from its awake, as a service object does.
@@ -271,7 +271,7 @@ TEST_F(scene_loading, objects_kept_across_loads_get_no_new_lifecycle_calls) {
     EXPECT_EQ(ks, 2);
 }
 
-TEST_F(scene_loading, reload_by_index_rebuilds_the_scene_from_its_file) {
+TEST_F(runtime_scene_loading, reload_by_index_rebuilds_the_scene_from_its_file) {
     scene("s", "{\"objects\": [" + probe_object("A") + "]}");
     auto& rt = boot();
     frames(1);
@@ -283,7 +283,7 @@ TEST_F(scene_loading, reload_by_index_rebuilds_the_scene_from_its_file) {
     EXPECT_EQ(rt.find_object("/A")->position(), glm::vec3(0.0f));
 }
 
-TEST_F(scene_loading, a_broken_scene_file_leaves_the_running_scene_in_place) {
+TEST_F(runtime_scene_loading, a_broken_scene_file_leaves_the_running_scene_in_place) {
     scene("good", "{\"objects\": [" + probe_object("A") + "]}");
     scene("bad", "{\"objects\": [{\"name\": \"X\", \"components\": [{\"type\": \"nosuch\"}]}]}");
     auto& rt = boot();

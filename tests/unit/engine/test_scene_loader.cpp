@@ -13,9 +13,9 @@ namespace {
 
 using test::engine_test;
 
-class scene_files : public engine_test {};
+class scene_loader_files : public engine_test {};
 
-TEST_F(scene_files, links_values_prefabs_and_assets_are_bound) {
+TEST_F(scene_loader_files, links_values_prefabs_and_assets_are_bound) {
     scene("s", R"({
       "assets": {"textures": {"t": {"pattern": "checker"}}, "materials": {"m": {"texture": "t"}}},
       "prefabs": {"labelled": {"name": "base", "tag": "Sign", "components": [{"type": "text", "text": "from prefab"}]}},
@@ -41,9 +41,9 @@ struct fault_case {
     friend void PrintTo(const fault_case& c, std::ostream* os) { *os << c.name; }
 };
 
-class scene_faults : public engine_test, public ::testing::WithParamInterface<fault_case> {};
+class scene_loader_faults : public engine_test, public ::testing::WithParamInterface<fault_case> {};
 
-TEST_P(scene_faults, give_a_clear_error_and_do_not_start_the_scene) {
+TEST_P(scene_loader_faults, give_a_clear_error_and_do_not_start_the_scene) {
     const auto& c = GetParam();
     scene("start", R"({"objects": [{"name": "ok"}]})");
     std::string body = c.objects;
@@ -58,7 +58,7 @@ TEST_P(scene_faults, give_a_clear_error_and_do_not_start_the_scene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, scene_faults,
+    cases, scene_loader_faults,
     ::testing::Values(
         fault_case{"unknown_component", R"([{"name": "P", "children": [{"name": "Q", "components": [{"type": "nosuch"}]}]}])",
                    "/P/Q: unknown component type 'nosuch'"},
@@ -124,7 +124,7 @@ public:
 };
 HR_COMPONENT(needs_link)
 
-TEST_F(scene_files, a_missing_required_link_is_an_error) {
+TEST_F(scene_loader_files, a_missing_required_link_is_an_error) {
     scene("start", R"({"objects": [{"name": "ok"}]})");
     scene("broken", R"({"objects": [{"name": "P", "components": [{"type": "needs_link"}]}]})");
     auto& rt = boot();
@@ -134,7 +134,7 @@ TEST_F(scene_files, a_missing_required_link_is_an_error) {
         << rt.last_error();
 }
 
-TEST_F(scene_files, the_wrong_kind_of_component_link_is_an_error) {
+TEST_F(scene_loader_files, the_wrong_kind_of_component_link_is_an_error) {
     scene("start", R"({"objects": [{"name": "ok"}]})");
     scene("broken", R"({"objects": [{"name": "T"}, {"name": "P", "components": [{"type": "button", "click": [{"target": "/T", "component": "probe", "method": "poke"}]}]}]})");
     auto& rt = boot();
@@ -145,7 +145,7 @@ TEST_F(scene_files, the_wrong_kind_of_component_link_is_an_error) {
 
 // Faults that take more than one file, a link on disk or a generated file. Each must be
 // refused with its file and its fault named, soon, and the scene before it kept.
-TEST_F(scene_files, hostile_files_are_refused_without_hanging_or_crashing) {
+TEST_F(scene_loader_files, hostile_files_are_refused_without_hanging_or_crashing) {
     namespace fs = std::filesystem;
     const fs::path scenes = root_ / "assets" / "scenes";
     auto nested = [](int depth, const std::string& leaf) {
@@ -233,7 +233,7 @@ TEST_F(scene_files, hostile_files_are_refused_without_hanging_or_crashing) {
 
 // Links may point back and forth and at their own object: they are pointers, bound once,
 // never followed while loading.
-TEST_F(scene_files, links_in_a_cycle_or_to_their_own_object_load) {
+TEST_F(scene_loader_files, links_in_a_cycle_or_to_their_own_object_load) {
     scene("start", R"({"objects": [
       {"name": "A", "components": [{"type": "probe", "label": "a", "link": "/B"}]},
       {"name": "B", "components": [{"type": "probe", "label": "b", "link": "/A"}]},
@@ -254,7 +254,7 @@ TEST_F(scene_files, links_in_a_cycle_or_to_their_own_object_load) {
 
 // The build list is read while the runtime is made, outside any scene load's guard: a
 // broken list reads as empty and must never throw.
-TEST(build_list, a_broken_list_reads_empty) {
+TEST(scene_loader_build_list, a_broken_list_reads_empty) {
     const std::pair<const char*, const char*> rows[] = {
         {"number beyond double", R"({"scenes": ["start", 1e999]})"},
         {"not json", R"({"scenes": [)"},

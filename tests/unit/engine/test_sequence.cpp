@@ -34,7 +34,7 @@ public:
 };
 HR_COMPONENT(sequencer)
 
-class sequences : public engine_test {
+class sequence : public engine_test {
 protected:
     sequencer& setup() {
         scene("s", R"({"objects": [{"name": "S", "components": [{"type": "sequencer"}]}]})");
@@ -45,14 +45,14 @@ protected:
     }
 };
 
-TEST_F(sequences, a_sequence_runs_at_once_up_to_its_first_wait) {
+TEST_F(sequence, a_sequence_runs_at_once_up_to_its_first_wait) {
     auto& s = setup();
     s.begin(s.two_steps("a", 1.0, 1.0));
     EXPECT_TRUE(s.has("a.begin"));
     EXPECT_FALSE(s.has("a.first"));
 }
 
-TEST_F(sequences, waits_count_scaled_game_time) {
+TEST_F(sequence, waits_count_scaled_game_time) {
     struct row {
         double scale;
         int frames_for_one_second;
@@ -68,7 +68,7 @@ TEST_F(sequences, waits_count_scaled_game_time) {
     }
 }
 
-TEST_F(sequences, time_scale_zero_holds_every_wait) {
+TEST_F(sequence, time_scale_zero_holds_every_wait) {
     auto& s = setup();
     s.begin(s.two_steps("a", 0.5, 0.5));
     rt_->set_time_scale(0);
@@ -79,7 +79,7 @@ TEST_F(sequences, time_scale_zero_holds_every_wait) {
     EXPECT_TRUE(s.has("a.first"));
 }
 
-TEST_F(sequences, several_pending_at_once_each_on_its_own_clock) {
+TEST_F(sequence, several_pending_at_once_each_on_its_own_clock) {
     auto& s = setup();
     s.begin(s.two_steps("a", 1.0, 1.0));
     frames(30);
@@ -96,7 +96,7 @@ TEST_F(sequences, several_pending_at_once_each_on_its_own_clock) {
     EXPECT_EQ(rt_->scheduler().pending(), 0u);
 }
 
-TEST_F(sequences, deactivation_does_not_end_a_sequence) {
+TEST_F(sequence, deactivation_does_not_end_a_sequence) {
     auto& s = setup();
     s.begin(s.two_steps("a", 0.5, 0.5));
     rt_->find_object("/S")->set_active(false);
@@ -104,7 +104,7 @@ TEST_F(sequences, deactivation_does_not_end_a_sequence) {
     EXPECT_TRUE(s.has("a.second"));
 }
 
-TEST_F(sequences, unloading_the_scene_ends_its_sequences) {
+TEST_F(sequence, unloading_the_scene_ends_its_sequences) {
     auto& s = setup();
     s.begin(s.two_steps("a", 0.5, 0.5));
     rt_->load_scene("other");

@@ -71,7 +71,7 @@ bool is_aside_name(const std::string& name) {
     return true;
 }
 
-class settings_store_test : public ::testing::Test {
+class settings_store : public ::testing::Test {
 protected:
     void SetUp() override {
         file_ = root_ / "data" / "store.json";
@@ -105,7 +105,7 @@ protected:
     engine::diagnostic_log log_;
 };
 
-TEST_F(settings_store_test, unknown_keys_read_zero_and_nothing_is_saved_until_a_write) {
+TEST_F(settings_store, unknown_keys_read_zero_and_nothing_is_saved_until_a_write) {
     engine::settings_store s(file_, log_);
     EXPECT_EQ(s.read("coins"), 0);
     EXPECT_EQ(s.read(""), 0);
@@ -115,7 +115,7 @@ TEST_F(settings_store_test, unknown_keys_read_zero_and_nothing_is_saved_until_a_
     EXPECT_TRUE(log_.lines().empty());
 }
 
-TEST_F(settings_store_test, values_survive_a_relaunch) {
+TEST_F(settings_store, values_survive_a_relaunch) {
     const std::vector<std::pair<std::string, std::int32_t>> values = {
         {"coins", 5242880}, {"c", 1},    {"levels", 0},        {"min", int32_min},
         {"max", int32_max}, {"neg", -1}, {"caf\u00e9 key", 7},
@@ -134,7 +134,7 @@ TEST_F(settings_store_test, values_survive_a_relaunch) {
     EXPECT_TRUE(log_.lines().empty());
 }
 
-TEST_F(settings_store_test, file_is_pretty_printed_with_sorted_keys) {
+TEST_F(settings_store, file_is_pretty_printed_with_sorted_keys) {
     engine::settings_store s(file_, log_);
     s.write("coins", 5242880);
     s.write("c", 1);
@@ -143,7 +143,7 @@ TEST_F(settings_store_test, file_is_pretty_printed_with_sorted_keys) {
     EXPECT_FALSE(fs::exists(file_.string() + ".tmp"));
 }
 
-TEST_F(settings_store_test, only_a_real_change_makes_it_dirty) {
+TEST_F(settings_store, only_a_real_change_makes_it_dirty) {
     engine::settings_store s(file_, log_);
     s.write("coins", 500);
     s.flush();
@@ -156,7 +156,7 @@ TEST_F(settings_store_test, only_a_real_change_makes_it_dirty) {
     EXPECT_TRUE(s.dirty());
 }
 
-TEST_F(settings_store_test, hand_edited_file_loads) {
+TEST_F(settings_store, hand_edited_file_loads) {
     spit(file_, "  {\"coins\" :10,\n\"c\":1 , \"levelss\": -2147483648, \"x\": 2147483647}");
     engine::settings_store s(file_, log_);
     EXPECT_EQ(s.read("coins"), 10);
@@ -167,7 +167,7 @@ TEST_F(settings_store_test, hand_edited_file_loads) {
     EXPECT_TRUE(log_.lines().empty());
 }
 
-TEST_F(settings_store_test, unreadable_file_is_kept_aside_reported_and_not_overwritten) {
+TEST_F(settings_store, unreadable_file_is_kept_aside_reported_and_not_overwritten) {
     struct bad_case {
         const char* what;
         std::string contents;
@@ -230,7 +230,7 @@ TEST_F(settings_store_test, unreadable_file_is_kept_aside_reported_and_not_overw
 }
 
 // Two bad files within the same second must not share a name.
-TEST_F(settings_store_test, every_bad_file_gets_its_own_aside_name) {
+TEST_F(settings_store, every_bad_file_gets_its_own_aside_name) {
     for (const char* junk : {"first junk", "second junk", "third junk"}) {
         spit(file_, junk);
         engine::settings_store s(file_, log_);
@@ -277,7 +277,7 @@ std::vector<std::string> entries(const fs::path& dir) {
     return out;
 }
 
-TEST_F(settings_store_test, failed_save_keeps_the_previous_file_and_retries_once_the_wait_is_over) {
+TEST_F(settings_store, failed_save_keeps_the_previous_file_and_retries_once_the_wait_is_over) {
     double now = 100;
     engine::settings_store s(file_, log_);
     s.set_clock([&] { return now; });
@@ -336,7 +336,7 @@ private:
 
 // A save synced to disk every frame would hammer a failing disk: the tries come 1 s after
 // the failure, then 2, 4, 8 and 16 s, then every 30 s; a success starts the pause afresh.
-TEST_F(settings_store_test, failing_saves_are_retried_with_a_pause_that_doubles_to_half_a_minute) {
+TEST_F(settings_store, failing_saves_are_retried_with_a_pause_that_doubles_to_half_a_minute) {
     int tries = 0;
     bool broken = true;
     double now = 0;
@@ -373,7 +373,7 @@ TEST_F(settings_store_test, failing_saves_are_retried_with_a_pause_that_doubles_
 // At the end of the run the unsaved progress gets one more try whatever the pause, and
 // a last failure is said on stderr, where a player who started the game from a terminal
 // sees it after the window closed.
-TEST_F(settings_store_test, the_last_try_at_quit_ignores_the_pause_and_a_failure_is_said_on_stderr) {
+TEST_F(settings_store, the_last_try_at_quit_ignores_the_pause_and_a_failure_is_said_on_stderr) {
     int tries = 0;
     bool broken = true;
     double now = 0;
@@ -398,7 +398,7 @@ TEST_F(settings_store_test, the_last_try_at_quit_ignores_the_pause_and_a_failure
 // What the store writes it reads back: a save at the read limit to the byte loads again
 // (pretty-printed it would not fit, so it is written compact), and one byte more is not
 // written at all, the previous file staying as it was.
-TEST_F(settings_store_test, a_save_at_the_read_limit_round_trips_and_a_larger_one_is_refused) {
+TEST_F(settings_store, a_save_at_the_read_limit_round_trips_and_a_larger_one_is_refused) {
     constexpr std::size_t limit = engine::settings_store::max_bytes;
     // {"k0000000":0,...}\n: 13 bytes a key, 3 for the braces and the newline.
     const std::size_t keys = (limit - 3) / 13;
@@ -437,7 +437,7 @@ TEST_F(settings_store_test, a_save_at_the_read_limit_round_trips_and_a_larger_on
 // A link planted at the old fixed temporary name, at the store's own name or at a
 // leftover temporary name never gets its target written: the files outside the folder
 // stay byte for byte, and the store becomes a file of its own.
-TEST_F(settings_store_test, planted_links_are_never_written_through) {
+TEST_F(settings_store, planted_links_are_never_written_through) {
     const fs::path outside = root_ / "outside";
     spit(outside / "victim", "someone else's file\n");
     spit(outside / "saved", "{\"coins\": 7}");
@@ -525,7 +525,7 @@ private:
 // first pages do: the previous file stays as it was, byte for byte, no half-written
 // temporary file is left to take the space, the failure is logged once, and the next
 // frame after space comes back saves.
-TEST_F(settings_store_test, full_disk_keeps_the_previous_file_and_saves_once_there_is_room) {
+TEST_F(settings_store, full_disk_keeps_the_previous_file_and_saves_once_there_is_room) {
     struct full_case {
         const char* what;
         int cab_keys;  // extra keys, to make the file span several pages
@@ -702,7 +702,7 @@ enum writer_exit { writer_timed_out = 2, writer_found_other_values = 3, writer_s
 // the middle of a save. After each kill the file must open cleanly and hold, as a whole,
 // either the last save the writer finished or the one it was making; and no level reached
 // or vehicle bought is ever lost. HR_STORE_KILL_SEED=N replays a run's writes and delays.
-TEST_F(settings_store_test, killed_writer_leaves_the_last_or_the_next_save_and_never_loses_progress) {
+TEST_F(settings_store, killed_writer_leaves_the_last_or_the_next_save_and_never_loses_progress) {
     const char* seed_env = std::getenv("HR_STORE_KILL_SEED");
     const unsigned seed = seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) : std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (HR_STORE_KILL_SEED=" + std::to_string(seed) + " replays it)");

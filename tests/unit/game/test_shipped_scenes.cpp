@@ -100,7 +100,7 @@ const engine::object* level_group_of(const engine::object* o) {
 // A traffic car that ends its drive stands there for the rest of the level: its resting
 // place must lie clear of the bus's lane, on every level whose route it can meet. A
 // level's own cars are held to that level's route; the town's cars to every route.
-TEST(shipped_levels, no_traffic_car_comes_to_rest_in_the_buss_lane) {
+TEST(shipped_scenes_levels, no_traffic_car_comes_to_rest_in_the_buss_lane) {
     // Lane half-width of the bus plus a car's half-width and a little room between.
     constexpr float clear = 4.5f;
     const support::temp_folder data_temp{"hr-levels-test"};

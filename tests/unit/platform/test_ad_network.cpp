@@ -71,7 +71,7 @@ std::shared_ptr<interstitial_ad> load_both(ad_network& n, recorder& heard) {
     return i;
 }
 
-class ads : public ::testing::Test {
+class ad_network_adverts : public ::testing::Test {
 protected:
     ad_network net;
     recorder rec;
@@ -99,7 +99,7 @@ std::string left_name(const ad_network& n) { return std::string(state_name(n.ban
 std::string interstitial_name(const ad_network& n) { return std::string(state_name(n.interstitial_state())); }
 std::string video_name(const ad_network& n) { return std::string(state_name(n.video_state())); }
 
-TEST_F(ads, nothing_reads_as_created_before_the_game_asks) {
+TEST_F(ad_network_adverts, nothing_reads_as_created_before_the_game_asks) {
     EXPECT_EQ(left_name(net), "none");
     EXPECT_EQ(state_name(net.banner_state(banner_corner::top_right)), "none");
     EXPECT_EQ(interstitial_name(net), "none");
@@ -108,7 +108,7 @@ TEST_F(ads, nothing_reads_as_created_before_the_game_asks) {
     EXPECT_EQ(net.app_id(), "app-id");
 }
 
-TEST_F(ads, every_advert_loads_with_fill_and_fails_without_it_and_only_a_loaded_one_shows) {
+TEST_F(ad_network_adverts, every_advert_loads_with_fill_and_fails_without_it_and_only_a_loaded_one_shows) {
     struct row {
         bool fill;
         const char* banner;
@@ -156,7 +156,7 @@ TEST_F(ads, every_advert_loads_with_fill_and_fails_without_it_and_only_a_loaded_
     }
 }
 
-TEST_F(ads, the_players_actions_raise_their_events_in_order) {
+TEST_F(ad_network_adverts, the_players_actions_raise_their_events_in_order) {
     struct row {
         bool video;
         ad_action action;
@@ -204,7 +204,7 @@ TEST_F(ads, the_players_actions_raise_their_events_in_order) {
     }
 }
 
-TEST_F(ads, showing_an_interstitial_consumes_it) {
+TEST_F(ad_network_adverts, showing_an_interstitial_consumes_it) {
     auto i = loaded_interstitial();
     i->show();
     EXPECT_FALSE(i->is_loaded());
@@ -223,7 +223,7 @@ TEST_F(ads, showing_an_interstitial_consumes_it) {
     EXPECT_EQ(net.counters().interstitials_shown, 1);
 }
 
-TEST_F(ads, showing_the_video_consumes_it_until_the_next_load) {
+TEST_F(ad_network_adverts, showing_the_video_consumes_it_until_the_next_load) {
     load_video();
     auto& video = net.rewarded();
     video.show();
@@ -247,7 +247,7 @@ TEST_F(ads, showing_the_video_consumes_it_until_the_next_load) {
     EXPECT_EQ(net.counters().videos_shown, 2);
 }
 
-TEST_F(ads, one_advert_is_on_screen_at_a_time) {
+TEST_F(ad_network_adverts, one_advert_is_on_screen_at_a_time) {
     auto i = loaded_interstitial();
     load_video();
     i->show();
@@ -261,7 +261,7 @@ TEST_F(ads, one_advert_is_on_screen_at_a_time) {
     EXPECT_EQ(rec.take(), strings{"video.opening"});
 }
 
-TEST_F(ads, a_hidden_banner_is_never_shown_again) {
+TEST_F(ad_network_adverts, a_hidden_banner_is_never_shown_again) {
     enum class when { before_load, while_loading, once_shown };
     struct row {
         when hide;
@@ -290,7 +290,7 @@ TEST_F(ads, a_hidden_banner_is_never_shown_again) {
     }
 }
 
-TEST_F(ads, a_destroyed_banner_is_silent_and_the_newest_view_of_its_corner_counts) {
+TEST_F(ad_network_adverts, a_destroyed_banner_is_silent_and_the_newest_view_of_its_corner_counts) {
     auto first = banner();
     rec.listen(*first, "first");
     first->load(net.build_request());
@@ -319,7 +319,7 @@ TEST_F(ads, a_destroyed_banner_is_silent_and_the_newest_view_of_its_corner_count
     EXPECT_EQ(rec.take(), strings{});
 }
 
-TEST_F(ads, an_advert_the_game_lets_go_of_raises_nothing_more) {
+TEST_F(ad_network_adverts, an_advert_the_game_lets_go_of_raises_nothing_more) {
     // Its handlers belong to game objects that may be gone with it.
     auto b = banner(banner_corner::top_right);
     auto i = net.create_interstitial("i");
@@ -334,7 +334,7 @@ TEST_F(ads, an_advert_the_game_lets_go_of_raises_nothing_more) {
     EXPECT_EQ(interstitial_name(net), "none");
 }
 
-TEST_F(ads, a_load_takes_the_latency_in_pumped_time) {
+TEST_F(ad_network_adverts, a_load_takes_the_latency_in_pumped_time) {
     net.set_latency(1.0);
     auto i = net.create_interstitial("i");
     rec.listen(*i);
@@ -364,7 +364,7 @@ TEST_F(ads, a_load_takes_the_latency_in_pumped_time) {
     EXPECT_EQ(left_name(net), "shown");
 }
 
-TEST_F(ads, events_of_one_pump_come_in_the_order_they_fell_due) {
+TEST_F(ad_network_adverts, events_of_one_pump_come_in_the_order_they_fell_due) {
     net.set_latency(0.3);
     auto slow = net.create_interstitial("slow");
     rec.listen(*slow, "slow");
@@ -380,7 +380,7 @@ TEST_F(ads, events_of_one_pump_come_in_the_order_they_fell_due) {
     EXPECT_EQ(rec.take(), (strings{"fast.loaded", "tie.loaded", "slow.loaded"}));
 }
 
-TEST_F(ads, handlers_subscribed_after_load_still_hear_it) {
+TEST_F(ad_network_adverts, handlers_subscribed_after_load_still_hear_it) {
     auto& video = net.rewarded();
     video.load(net.build_request(), "v");
     rec.listen(video);
@@ -388,7 +388,7 @@ TEST_F(ads, handlers_subscribed_after_load_still_hear_it) {
     EXPECT_EQ(rec.take(), strings{"video.loaded"});
 }
 
-TEST_F(ads, events_arrive_on_a_thread_other_than_the_callers) {
+TEST_F(ad_network_adverts, events_arrive_on_a_thread_other_than_the_callers) {
     auto i = loaded_interstitial();
     load_video();
     i->show();
@@ -402,7 +402,7 @@ TEST_F(ads, events_arrive_on_a_thread_other_than_the_callers) {
     for (auto id : rec.threads()) EXPECT_NE(id, std::this_thread::get_id());
 }
 
-TEST_F(ads, a_closed_handler_may_request_the_next_interstitial) {
+TEST_F(ad_network_adverts, a_closed_handler_may_request_the_next_interstitial) {
     std::shared_ptr<interstitial_ad> current;
     int loads = 0;
     std::function<void()> request = [&] {
@@ -427,7 +427,7 @@ TEST_F(ads, a_closed_handler_may_request_the_next_interstitial) {
     EXPECT_EQ(net.counters().interstitials_shown, 3);
 }
 
-TEST_F(ads, an_auto_action_acts_on_a_shown_advert_after_its_time) {
+TEST_F(ad_network_adverts, an_auto_action_acts_on_a_shown_advert_after_its_time) {
     struct row {
         bool video;
         ad_action action;
@@ -459,7 +459,7 @@ TEST_F(ads, an_auto_action_acts_on_a_shown_advert_after_its_time) {
     }
 }
 
-TEST_F(ads, an_auto_action_belongs_to_the_showing_it_was_set_for) {
+TEST_F(ad_network_adverts, an_auto_action_belongs_to_the_showing_it_was_set_for) {
     load_video();
     net.set_auto_action(ad_action::close, 2.0);
     auto& video = net.rewarded();
@@ -475,7 +475,7 @@ TEST_F(ads, an_auto_action_belongs_to_the_showing_it_was_set_for) {
     EXPECT_EQ(video_name(net), "none");
 }
 
-TEST_F(ads, a_handlers_exception_reaches_the_pumping_thread) {
+TEST_F(ad_network_adverts, a_handlers_exception_reaches_the_pumping_thread) {
     auto b = banner();
     b->on_loaded = [] { throw std::runtime_error("handler failed"); };
     b->load(net.build_request());

@@ -4,7 +4,7 @@
 
 namespace {
 
-class switch_test : public test::physics_test {
+class control_mode_switch : public test::physics_test {
 protected:
     void SetUp() override {
         physics_test::SetUp();
@@ -35,7 +35,7 @@ protected:
     std::vector<engine::object*> controls;
 };
 
-TEST_F(switch_test, selecting_shows_only_that_schemes_controls) {
+TEST_F(control_mode_switch, selecting_shows_only_that_schemes_controls) {
     auto& sw = make_switch(2);
     EXPECT_EQ(sw.scheme(), 2);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false}));
@@ -46,13 +46,13 @@ TEST_F(switch_test, selecting_shows_only_that_schemes_controls) {
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true}));
 }
 
-TEST_F(switch_test, a_scheme_selected_before_the_switch_wakes_is_kept) {
+TEST_F(control_mode_switch, a_scheme_selected_before_the_switch_wakes_is_kept) {
     auto& sw = make_switch(0, true, 1);
     EXPECT_EQ(sw.scheme(), 1);
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false, false}));
 }
 
-TEST_F(switch_test, only_the_selected_schemes_input_steers) {
+TEST_F(control_mode_switch, only_the_selected_schemes_input_steers) {
     auto& sw = make_switch(0);
     sw.set_steer_input(platform::control_mode_switch::tilt, 0.7f);
     EXPECT_EQ(car->steer, 0.0f);

@@ -9,7 +9,7 @@
 
 namespace {
 
-class camera_test : public test::physics_test {
+class follow_camera : public test::physics_test {
 protected:
     void SetUp() override {
         physics_test::SetUp();
@@ -33,7 +33,7 @@ protected:
     platform::follow_camera* cam = nullptr;
 };
 
-TEST_F(camera_test, sits_behind_and_above_looking_at_the_vehicle) {
+TEST_F(follow_camera, sits_behind_and_above_looking_at_the_vehicle) {
     EXPECT_NEAR(from_vehicle().x, cam->distance, 0.3f);
     EXPECT_NEAR(from_vehicle().y, 0.0f, 0.1f);
     EXPECT_NEAR(cam->reach(), arm(), 0.01f);
@@ -42,7 +42,7 @@ TEST_F(camera_test, sits_behind_and_above_looking_at_the_vehicle) {
     EXPECT_GT(glm::dot(ahead, to_look), 0.999f);
 }
 
-TEST_F(camera_test, a_sudden_turn_of_the_vehicle_is_followed_with_a_lag) {
+TEST_F(follow_camera, a_sudden_turn_of_the_vehicle_is_followed_with_a_lag) {
     car->owner().set_rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     frames(2);
     EXPECT_GT(std::fabs(from_vehicle().y), 3.0f) << "not yet behind";
@@ -51,7 +51,7 @@ TEST_F(camera_test, a_sudden_turn_of_the_vehicle_is_followed_with_a_lag) {
     EXPECT_NEAR(from_vehicle().x, cam->distance, 0.5f);
 }
 
-TEST_F(camera_test, swung_round_by_the_player_and_back_behind_when_let_go) {
+TEST_F(follow_camera, swung_round_by_the_player_and_back_behind_when_let_go) {
     for (int i = 0; i < 30; ++i) {
         cam->orbit(3.0f, 0.0f);
         frames(1);
@@ -66,7 +66,7 @@ TEST_F(camera_test, swung_round_by_the_player_and_back_behind_when_let_go) {
     EXPECT_NEAR(from_vehicle().x, cam->distance, 0.5f);
 }
 
-TEST_F(camera_test, a_wall_behind_pulls_the_camera_in_front_of_it) {
+TEST_F(follow_camera, a_wall_behind_pulls_the_camera_in_front_of_it) {
     auto& wall = make("wall", {0, 3, -10});
     add_box(wall, {20, 10, 1});
     seconds(0.5);
@@ -78,7 +78,7 @@ TEST_F(camera_test, a_wall_behind_pulls_the_camera_in_front_of_it) {
     EXPECT_NEAR(cam->reach(), arm(), 0.2f) << "let out again";
 }
 
-TEST_F(camera_test, the_cab_view_looks_round_and_back_to_the_road) {
+TEST_F(follow_camera, the_cab_view_looks_round_and_back_to_the_road) {
     auto& seat = make("seat", {0, 2.7f, 4.6f}, &car->owner());
     auto& look = seat.add_component<platform::cab_look>();
     frames(1);

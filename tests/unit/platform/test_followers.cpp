@@ -57,10 +57,10 @@ struct route_case {
     bool finished;
 };
 
-class waypoint_routes : public followers, public ::testing::WithParamInterface<route_case> {};
+class followers_waypoint_routes : public followers, public ::testing::WithParamInterface<route_case> {};
 
 // A square of 10-unit sides at 5 units/s: 8 s for the whole round.
-TEST_P(waypoint_routes, corners_are_met_and_the_end_is_kept_or_looped) {
+TEST_P(followers_waypoint_routes, corners_are_met_and_the_end_is_kept_or_looped) {
     const auto& c = GetParam();
     auto& o = make("mover", {0, 0, 0});
     auto& f = o.add_component<platform::waypoint_follower>();
@@ -72,7 +72,7 @@ TEST_P(waypoint_routes, corners_are_met_and_the_end_is_kept_or_looped) {
     EXPECT_EQ(f.finished(), c.finished);
 }
 
-INSTANTIATE_TEST_SUITE_P(squares, waypoint_routes,
+INSTANTIATE_TEST_SUITE_P(squares, followers_waypoint_routes,
                          ::testing::Values(route_case{"mid_first_side", false, 1.0f, {5, 0, 0}, false},
                                            route_case{"round_a_corner", false, 3.0f, {10, 0, 5}, false},
                                            route_case{"stops_at_the_end", false, 12.0f, {0, 0, 0}, true},
@@ -101,7 +101,7 @@ TEST_F(followers, the_back_of_a_traffic_car_enters_a_stop_zone_it_drives_into) {
     EXPECT_EQ(std::count(got.begin(), got.end(), "zone.enter:car"), 1);
 }
 
-class spline : public followers {
+class followers_spline : public followers {
 protected:
     platform::spline_follower& path(std::initializer_list<glm::vec3> at, bool loop = false) {
         auto& o = make("mover", {50, 50, 50});
@@ -113,7 +113,7 @@ protected:
     }
 };
 
-TEST_F(spline, pause_zero_holds_until_resumed) {
+TEST_F(followers_spline, pause_zero_holds_until_resumed) {
     auto& s = path({{0, 0, 0}, {20, 0, 0}, {40, 0, 10}, {60, 0, 0}});
     steps(25);
     const glm::vec3 at = s.owner().position();
@@ -128,7 +128,7 @@ TEST_F(spline, pause_zero_holds_until_resumed) {
     EXPECT_NEAR(glm::length(s.owner().position() - at), 2.0f, 0.05f);
 }
 
-TEST_F(spline, a_timed_pause_runs_out_in_game_time) {
+TEST_F(followers_spline, a_timed_pause_runs_out_in_game_time) {
     auto& s = path({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}});
     steps(5);
     s.pause(1.0);
@@ -142,7 +142,7 @@ TEST_F(spline, a_timed_pause_runs_out_in_game_time) {
     EXPECT_FALSE(s.paused());
 }
 
-TEST_F(spline, the_curve_passes_through_its_points_and_ends_at_the_last) {
+TEST_F(followers_spline, the_curve_passes_through_its_points_and_ends_at_the_last) {
     auto& s = path({{0, 0, 0}, {10, 0, 5}, {20, 0, -5}, {30, 0, 0}});
     steps(1);
     for (int i = 0; i < 3; ++i)
@@ -153,7 +153,7 @@ TEST_F(spline, the_curve_passes_through_its_points_and_ends_at_the_last) {
     EXPECT_NEAR(glm::length(s.owner().position() - glm::vec3(30, 0, 0)), 0.0f, 1e-3f);
 }
 
-TEST_F(spline, speed_is_kept_along_the_curve) {
+TEST_F(followers_spline, speed_is_kept_along_the_curve) {
     auto& s = path({{0, 0, 0}, {10, 0, 10}, {20, 0, 0}, {30, 0, 10}, {40, 0, 0}});
     steps(1);
     glm::vec3 last = s.owner().position();

@@ -4,7 +4,7 @@
 
 namespace {
 
-class gear_button_test : public test::physics_test {
+class gear_button : public test::physics_test {
 protected:
     void SetUp() override {
         physics_test::SetUp();
@@ -20,7 +20,7 @@ protected:
     platform::gear_button* button = nullptr;
 };
 
-TEST_F(gear_button_test, follows_engine_direction_and_motion) {
+TEST_F(gear_button, follows_engine_direction_and_motion) {
     EXPECT_EQ(button->gear_position(), platform::gear_button::neutral) << "engine off";
     car->engine_running = true;
     EXPECT_EQ(button->gear_position(), platform::gear_button::drive);
@@ -39,7 +39,7 @@ TEST_F(gear_button_test, follows_engine_direction_and_motion) {
     EXPECT_EQ(button->gear_position(), platform::gear_button::drive);
 }
 
-TEST_F(gear_button_test, a_pin_overrides_the_vehicle) {
+TEST_F(gear_button, a_pin_overrides_the_vehicle) {
     button->pin(2);
     EXPECT_EQ(button->gear_position(), 2);
     button->pin(std::nullopt);

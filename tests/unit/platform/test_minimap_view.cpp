@@ -4,9 +4,9 @@
 
 namespace {
 
-class minimap_test : public test::physics_test {};
+class minimap_view : public test::physics_test {};
 
-TEST_F(minimap_test, lists_set_live_markers_and_the_vehicle) {
+TEST_F(minimap_view, lists_set_live_markers_and_the_vehicle) {
     auto& a = make("a", {10, 3, 20});
     auto& ma = a.add_component<platform::minimap_marker>();
     ma.label = "stop";

@@ -4,7 +4,7 @@
 
 namespace {
 
-class pedal_test : public test::physics_test {
+class pedal_input : public test::physics_test {
 protected:
     platform::pedal& pedal(const char* kind) {
         auto& o = make(std::string(kind) + "_pedal", {0, 0, 0});
@@ -21,7 +21,7 @@ protected:
     platform::vehicle_controller* car = nullptr;
 };
 
-TEST_F(pedal_test, press_and_release_drive_the_matching_input) {
+TEST_F(pedal_input, press_and_release_drive_the_matching_input) {
     auto& gas = pedal("gas");
     auto& brk = pedal("brake");
     gas.press_down();
@@ -36,7 +36,7 @@ TEST_F(pedal_test, press_and_release_drive_the_matching_input) {
     EXPECT_EQ(car->brake, 1.0f);
 }
 
-TEST_F(pedal_test, clearing_the_flag_releases_the_input_at_the_next_step) {
+TEST_F(pedal_input, clearing_the_flag_releases_the_input_at_the_next_step) {
     auto& gas = pedal("gas");
     gas.press_down();
     steps(3);
@@ -49,14 +49,14 @@ TEST_F(pedal_test, clearing_the_flag_releases_the_input_at_the_next_step) {
     EXPECT_EQ(car->throttle, 1.0f);
 }
 
-TEST_F(pedal_test, a_pedal_never_pressed_leaves_other_inputs_alone) {
+TEST_F(pedal_input, a_pedal_never_pressed_leaves_other_inputs_alone) {
     pedal("gas");
     car->throttle = 0.5f;
     steps(5);
     EXPECT_EQ(car->throttle, 0.5f);
 }
 
-TEST_F(pedal_test, a_hidden_pedal_lets_go) {
+TEST_F(pedal_input, a_hidden_pedal_lets_go) {
     auto& gas = pedal("gas");
     gas.press_down();
     gas.owner().set_active(false);

@@ -88,9 +88,9 @@ float off_route(const std::vector<platform::route_stop_point>& pts, glm::vec2 st
     return best;
 }
 
-class every_level : public ::testing::TestWithParam<std::pair<int, int>> {};
+class route_guide_every_level : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(every_level, following_the_arrow_reaches_the_end) {
+TEST_P(route_guide_every_level, following_the_arrow_reaches_the_end) {
     const auto [mode, level] = GetParam();
     const support::temp_folder data_temp{"hr-route-guide"};
     const std::filesystem::path data = data_temp.path();
@@ -146,7 +146,7 @@ std::vector<std::pair<int, int>> all_levels() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(levels, every_level, ::testing::ValuesIn(all_levels()),
+INSTANTIATE_TEST_SUITE_P(levels, route_guide_every_level, ::testing::ValuesIn(all_levels()),
                          [](const auto& p) {
                              return std::string(p.param.first == 1 ? "pick" : "parking") + std::to_string(p.param.second);
                          });

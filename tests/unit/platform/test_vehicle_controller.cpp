@@ -8,7 +8,7 @@
 
 namespace {
 
-class vehicle_test : public test::physics_test {
+class vehicle_controller : public test::physics_test {
 protected:
     void SetUp() override {
         physics_test::SetUp();
@@ -20,7 +20,7 @@ protected:
     platform::vehicle_controller* car = nullptr;
 };
 
-TEST_F(vehicle_test, settles_on_its_wheels_and_stands_still) {
+TEST_F(vehicle_controller, settles_on_its_wheels_and_stands_still) {
     EXPECT_EQ(car->wheel_count(), 4);
     EXPECT_GT(height(), 0.6f);
     EXPECT_LT(height(), 1.0f);
@@ -30,7 +30,7 @@ TEST_F(vehicle_test, settles_on_its_wheels_and_stands_still) {
     EXPECT_LT(glm::length(car->owner().position() - at), 0.05f);
 }
 
-TEST_F(vehicle_test, throttle_with_the_engine_running_speeds_up_and_shifts_from_gear_0_to_1) {
+TEST_F(vehicle_controller, throttle_with_the_engine_running_speeds_up_and_shifts_from_gear_0_to_1) {
     car->engine_running = true;
     car->throttle = 1;
     EXPECT_EQ(car->current_gear(), 0);
@@ -50,7 +50,7 @@ TEST_F(vehicle_test, throttle_with_the_engine_running_speeds_up_and_shifts_from_
     EXPECT_NEAR(car->owner().position().x, 0.0f, 0.3f) << "straight ahead without steering";
 }
 
-TEST_F(vehicle_test, no_drive_with_the_engine_off) {
+TEST_F(vehicle_controller, no_drive_with_the_engine_off) {
     car->throttle = 1;
     seconds(3);
     EXPECT_LT(car->speed_kmh(), 0.5f);
@@ -59,7 +59,7 @@ TEST_F(vehicle_test, no_drive_with_the_engine_off) {
 
 // More torque, more pull: the default is livelier than the parking-mode value, and the
 // turbo adds to it.
-TEST_F(vehicle_test, torque_and_turbo_set_the_pull) {
+TEST_F(vehicle_controller, torque_and_turbo_set_the_pull) {
     auto speed_after = [&](float torque, bool turbo) {
         car->owner().set_position({0, height(), 0});
         car->owner().set_rotation(glm::quat(1, 0, 0, 0));
@@ -80,7 +80,7 @@ TEST_F(vehicle_test, torque_and_turbo_set_the_pull) {
     EXPECT_LT(boosted, 60.0f);
 }
 
-TEST_F(vehicle_test, brake_at_a_standstill_drives_backward_only_while_reverse_is_allowed) {
+TEST_F(vehicle_controller, brake_at_a_standstill_drives_backward_only_while_reverse_is_allowed) {
     car->engine_running = true;
     car->brake = 1;
     seconds(3);
@@ -111,7 +111,7 @@ TEST_F(vehicle_test, brake_at_a_standstill_drives_backward_only_while_reverse_is
     EXPECT_LT(car->speed_kmh(), 0.5f);
 }
 
-TEST_F(vehicle_test, speed_is_the_horizontal_speed_of_the_body_in_kmh) {
+TEST_F(vehicle_controller, speed_is_the_horizontal_speed_of_the_body_in_kmh) {
     car->engine_running = true;
     car->throttle = 1;
     car->steer = 0.5f;
@@ -126,7 +126,7 @@ TEST_F(vehicle_test, speed_is_the_horizontal_speed_of_the_body_in_kmh) {
     EXPECT_NEAR(car->speed_kmh(), std::sqrt(v.x * v.x + v.z * v.z) * 3.6f, 1e-3f);
 }
 
-TEST_F(vehicle_test, freezing_holds_it_under_throttle_and_release_lets_it_drive_on) {
+TEST_F(vehicle_controller, freezing_holds_it_under_throttle_and_release_lets_it_drive_on) {
     car->engine_running = true;
     car->throttle = 1;
     seconds(3);
@@ -143,7 +143,7 @@ TEST_F(vehicle_test, freezing_holds_it_under_throttle_and_release_lets_it_drive_
     EXPECT_GT(car->owner().position().z, held.z + 2.0f);
 }
 
-TEST_F(vehicle_test, engine_pitch_and_volume_follow_the_revs_between_the_limits) {
+TEST_F(vehicle_controller, engine_pitch_and_volume_follow_the_revs_between_the_limits) {
     car->min_pitch = 0.9f;
     car->max_pitch = 2.1f;
     car->min_volume = 0.5f;
@@ -167,14 +167,14 @@ TEST_F(vehicle_test, engine_pitch_and_volume_follow_the_revs_between_the_limits)
     EXPECT_NEAR(car->engine_pitch(), 2.0f - t, 1e-5f);
 }
 
-TEST_F(vehicle_test, pinned_gear_reads_back_and_unpinning_returns_the_gearbox) {
+TEST_F(vehicle_controller, pinned_gear_reads_back_and_unpinning_returns_the_gearbox) {
     car->pin_gear(3);
     EXPECT_EQ(car->current_gear(), 3);
     car->pin_gear(std::nullopt);
     EXPECT_EQ(car->current_gear(), 0);
 }
 
-TEST_F(vehicle_test, a_respawn_teleport_keeps_the_vehicle_state) {
+TEST_F(vehicle_controller, a_respawn_teleport_keeps_the_vehicle_state) {
     car->engine_running = true;
     car->throttle = 1;
     seconds(5);
@@ -196,7 +196,7 @@ namespace {
 
 // At speed a full input turns the wheels less, so the sideways pull stays the bus's;
 // with the help off it is full lock at any speed.
-TEST_F(vehicle_test, the_largest_steering_angle_falls_with_speed_unless_the_help_is_off) {
+TEST_F(vehicle_controller, the_largest_steering_angle_falls_with_speed_unless_the_help_is_off) {
     car->max_steer_degrees = 38.0f;
     car->lateral_g = 0.3f;
     EXPECT_FLOAT_EQ(car->steer_limit_degrees(), 38.0f) << "standing";
@@ -215,7 +215,7 @@ TEST_F(vehicle_test, the_largest_steering_angle_falls_with_speed_unless_the_help
 
 // A body under the vehicle with a build gives its weight and wheels; the first active
 // one counts.
-TEST_F(vehicle_test, the_active_body_gives_the_build) {
+TEST_F(vehicle_controller, the_active_body_gives_the_build) {
     auto body = [&](const char* name, float mass, float wheelbase, bool active) -> platform::vehicle_build& {
         auto& o = make(name, {0, 0, 0}, &car->owner());
         o.set_active(active);

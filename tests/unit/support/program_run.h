@@ -44,6 +44,23 @@ struct options {
     // The output is also written here when given, for a test to read while it runs.
     std::filesystem::path output_file;
     std::string program = HR_HEAVYROUTE_EXE;
+
+    options& with_env(std::map<std::string, const char*> e) {
+        env = std::move(e);
+        return *this;
+    }
+    options& in(std::filesystem::path dir) {
+        working_dir = std::move(dir);
+        return *this;
+    }
+    options& limit(std::chrono::seconds s) {
+        time_limit = s;
+        return *this;
+    }
+    options& of(std::string exe) {
+        program = std::move(exe);
+        return *this;
+    }
 };
 
 // A command line of the tests' own tables split at its spaces; its words hold none.

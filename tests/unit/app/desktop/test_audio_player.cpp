@@ -41,7 +41,7 @@ HR_COMPONENT_AS(horn_probe, "test_horn")
 
 namespace {
 
-class audio_test : public ::testing::Test {
+class audio_player : public ::testing::Test {
 protected:
     void SetUp() override {
         capture_ = root_ / "out.wav";
@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<engine::runtime> rt_;
 };
 
-TEST_F(audio_test, horn_press_is_heard) {
+TEST_F(audio_player, horn_press_is_heard) {
     {
         desktop::audio_player p;
         std::string msg;
@@ -123,7 +123,7 @@ TEST_F(audio_test, horn_press_is_heard) {
     EXPECT_GT(desktop::peak(w), 3000);
 }
 
-TEST_F(audio_test, listener_volume_zero_is_silent) {
+TEST_F(audio_player, listener_volume_zero_is_silent) {
     {
         desktop::audio_player p;
         std::string msg;
@@ -138,7 +138,7 @@ TEST_F(audio_test, listener_volume_zero_is_silent) {
     EXPECT_EQ(desktop::peak(w), 0);
 }
 
-TEST_F(audio_test, clip_paths_and_captions) {
+TEST_F(audio_player, clip_paths_and_captions) {
     engine::audio_clip c("turn");
     c.file = "sounds/turn_left.wav";
     EXPECT_EQ(desktop::audio_player::clip_path("/a", c), std::filesystem::path("/a/sounds/turn_left.wav"));
@@ -154,7 +154,7 @@ TEST_F(audio_test, clip_paths_and_captions) {
     EXPECT_TRUE(desktop::audio_player::captions(*rt_).empty());
 }
 
-TEST_F(audio_test, no_device_leaves_the_game_silent_but_running) {
+TEST_F(audio_player, no_device_leaves_the_game_silent_but_running) {
     setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
     std::ofstream(root_ / "alsoft.conf") << "[general]\ndrivers = no-such-backend\n";
     desktop::audio_player p;

@@ -35,7 +35,7 @@ TEST(bench_frames, a_driving_scene_that_does_not_load_is_an_error_not_a_benchmar
     const fs::path tree = tree_with(root, "hud.json", "{\"objects\": [garbage");
     const auto r = program::run({"--assets", tree.string(), "--data-dir", (root / "data").string(), "--bench-frames", "5",
                                  "--size", "320x180", "--no-sound"},
-                                {.env = {{"SDL_VIDEODRIVER", "offscreen"}}});
+                                program::options().with_env({{"SDL_VIDEODRIVER", "offscreen"}}));
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_EQ(r.output.rfind("heavyroute: --bench-frames: ", 0), 0u) << r.output;
     EXPECT_NE(r.output.find("hud.json is not valid JSON"), std::string::npos) << r.output;

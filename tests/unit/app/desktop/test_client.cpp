@@ -65,7 +65,7 @@ int count_in(const desktop::frame_pixels& f, const desktop::screen_rect& r, cons
     return n;
 }
 
-class client_test : public ::testing::Test {
+class client : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -114,7 +114,7 @@ protected:
     std::unique_ptr<desktop::client> c_;
 };
 
-TEST_F(client_test, sky_band_at_the_top_follows_the_sky_material) {
+TEST_F(client, sky_band_at_the_top_follows_the_sky_material) {
     engine::sky_material* sky = rt().render().sky;
     ASSERT_NE(sky, nullptr);
     auto within = [](rgb c, glm::vec3 a, glm::vec3 b) {
@@ -136,7 +136,7 @@ TEST_F(client_test, sky_band_at_the_top_follows_the_sky_material) {
     EXPECT_GT(colour(f, 320, 2).r, colour(f, 320, 2).b);
 }
 
-TEST_F(client_test, text_region_shows_the_text_until_it_is_disabled) {
+TEST_F(client, text_region_shows_the_text_until_it_is_disabled) {
     const desktop::ui_layer::element* e = c_->ui().find("level_txt");
     ASSERT_NE(e, nullptr);
     auto white = [](rgb c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
@@ -147,7 +147,7 @@ TEST_F(client_test, text_region_shows_the_text_until_it_is_disabled) {
     EXPECT_EQ(count_in(picture(), e->rect, white), 0);
 }
 
-TEST_F(client_test, banner_region_drawn_only_while_the_network_shows_a_banner) {
+TEST_F(client, banner_region_drawn_only_while_the_network_shows_a_banner) {
     auto* net = rt().service<platform::ad_network>();
     ASSERT_NE(net, nullptr);
     const glm::vec2 screen = c_->window_size();
@@ -174,7 +174,7 @@ TEST_F(client_test, banner_region_drawn_only_while_the_network_shows_a_banner) {
     EXPECT_EQ(count_in(picture(), left, banner), 0);
 }
 
-TEST_F(client_test, rewarded_video_covers_the_game_counts_down_and_earns) {
+TEST_F(client, rewarded_video_covers_the_game_counts_down_and_earns) {
     auto* net = rt().service<platform::ad_network>();
     ASSERT_NE(net, nullptr);
     auto& video = net->rewarded();
@@ -200,7 +200,7 @@ TEST_F(client_test, rewarded_video_covers_the_game_counts_down_and_earns) {
     EXPECT_GT(count_in(picture(), {{0, 0}, {640, 8}}, [](rgb c) { return c.b > 0.7f; }), 640 * 4);
 }
 
-TEST_F(client_test, closing_the_interstitial_with_its_control) {
+TEST_F(client, closing_the_interstitial_with_its_control) {
     auto* net = rt().service<platform::ad_network>();
     ASSERT_NE(net, nullptr);
     auto ad = net->create_interstitial("inter-unit");
@@ -226,7 +226,7 @@ TEST_F(client_test, closing_the_interstitial_with_its_control) {
     EXPECT_NE(net->interstitial_state(), platform::interstitial_ad::state::shown);
 }
 
-TEST_F(client_test, town_beyond_the_far_clip_is_not_drawn) {
+TEST_F(client, town_beyond_the_far_clip_is_not_drawn) {
     obj("/Canvas/mirror").set_active(false);
     obj("/Canvas/level_box").set_active(false);
     // Where the far building stands, above the road's vanishing point.
@@ -240,7 +240,7 @@ TEST_F(client_test, town_beyond_the_far_clip_is_not_drawn) {
     EXPECT_GT(count_in(picture(), spot, red), 200);
 }
 
-TEST_F(client_test, mirror_camera_is_seen_through_its_image) {
+TEST_F(client, mirror_camera_is_seen_through_its_image) {
     const desktop::ui_layer::element* e = c_->ui().find("mirror");
     ASSERT_NE(e, nullptr);
     // The mirror looks back at the bus's yellow front, which the main view cannot see.
@@ -248,7 +248,7 @@ TEST_F(client_test, mirror_camera_is_seen_through_its_image) {
     EXPECT_GT(count_in(picture(), e->rect, yellow), 100);
 }
 
-TEST_F(client_test, screenshot_is_a_png_of_the_last_frame) {
+TEST_F(client, screenshot_is_a_png_of_the_last_frame) {
     const auto file = data_ / "shot.png";
     ASSERT_TRUE(c_->save_screenshot(file));
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -257,7 +257,7 @@ TEST_F(client_test, screenshot_is_a_png_of_the_last_frame) {
 
 // A write that fails part way (here the process's file size limit, as a full disk would)
 // is said on stderr and over the game with its reason, and leaves no empty or cut file.
-TEST_F(client_test, a_failed_screenshot_is_reported_with_its_reason_and_leaves_no_file) {
+TEST_F(client, a_failed_screenshot_is_reported_with_its_reason_and_leaves_no_file) {
     const auto file = data_ / "shot.png";
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -279,7 +279,7 @@ TEST_F(client_test, a_failed_screenshot_is_reported_with_its_reason_and_leaves_n
 
 // While saves fail the player is told, with the reason, over every frame; the notice goes
 // once a save gets through again.
-TEST_F(client_test, progress_that_is_not_being_saved_is_shown_until_a_save_works) {
+TEST_F(client, progress_that_is_not_being_saved_is_shown_until_a_save_works) {
     EXPECT_TRUE(c_->notice_lines().empty());
     std::filesystem::rename(data_, data_.string() + ".away");
     std::ofstream(data_) << "a file where the data folder was";
@@ -304,7 +304,7 @@ TEST_F(client_test, progress_that_is_not_being_saved_is_shown_until_a_save_works
 
 namespace {
 
-TEST_F(client_test, png_sprite_is_drawn_the_right_way_up) {
+TEST_F(client, png_sprite_is_drawn_the_right_way_up) {
     const desktop::ui_layer::element* e = c_->ui().find("flag");
     ASSERT_NE(e, nullptr);
     const auto f = picture();
@@ -320,7 +320,7 @@ TEST_F(client_test, png_sprite_is_drawn_the_right_way_up) {
 
 namespace {
 
-TEST_F(client_test, f1_shows_the_keys_over_the_game_and_hides_them_again) {
+TEST_F(client, f1_shows_the_keys_over_the_game_and_hides_them_again) {
     const desktop::screen_rect middle{{220, 150}, {420, 210}};
     auto grey_panel = [](rgb c) { return std::fabs(c.r - c.g) < 0.06f && std::fabs(c.g - c.b) < 0.1f && c.r < 0.35f; };
     const int before = count_in(picture(), middle, grey_panel);
@@ -331,7 +331,7 @@ TEST_F(client_test, f1_shows_the_keys_over_the_game_and_hides_them_again) {
     EXPECT_EQ(count_in(picture(), middle, grey_panel), before);
 }
 
-TEST_F(client_test, captions_follow_the_saved_choice_which_f2_flips) {
+TEST_F(client, captions_follow_the_saved_choice_which_f2_flips) {
     const char* key = platform::captions_switch::store_key;
     // Silent and never chosen: on.
     EXPECT_TRUE(c_->captions_on());
@@ -352,7 +352,7 @@ namespace {
 
 // Attract mode on the real game: the demo gets into its level and drives it by itself,
 // on a save of its own, until a key hands the game to the player.
-class attract_test : public ::testing::Test {
+class client_attract : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -387,7 +387,7 @@ protected:
     std::unique_ptr<desktop::client> c_;
 };
 
-TEST_F(attract_test, the_demo_drives_its_level_on_its_own_save_until_a_key_ends_it) {
+TEST_F(client_attract, the_demo_drives_its_level_on_its_own_save_until_a_key_ends_it) {
     ASSERT_NE(c_->tour(), nullptr);
     const std::filesystem::path demo_save = c_->run()->config().data_dir;
     EXPECT_NE(demo_save, data_);

@@ -25,7 +25,7 @@ SDL_Event key_event(SDL_Keycode k, bool down) {
     return e;
 }
 
-class input_router_test : public test::engine_test {
+class input_router : public test::engine_test {
 protected:
     void SetUp() override {
         engine_test::SetUp();
@@ -70,7 +70,7 @@ protected:
     desktop::client_requests requests_;
 };
 
-TEST_F(input_router_test, cab_keys_press_the_shown_pressable_button) {
+TEST_F(input_router, cab_keys_press_the_shown_pressable_button) {
     bound_button("start_hidden", "startbus").owner().set_active(false);
     bound_button("start_shown", "startbus");
     bound_button("camera_greyed", "switchcamera").interactable = false;
@@ -99,7 +99,7 @@ TEST_F(input_router_test, cab_keys_press_the_shown_pressable_button) {
     }
 }
 
-TEST_F(input_router_test, horn_sounds_while_its_key_is_held) {
+TEST_F(input_router, horn_sounds_while_its_key_is_held) {
     bound_button("horn", "horndown", true);
     frames(1);
     take();
@@ -110,7 +110,7 @@ TEST_F(input_router_test, horn_sounds_while_its_key_is_held) {
     EXPECT_EQ(take(), std::vector<std::string>{"horn.poke"});
 }
 
-TEST_F(input_router_test, driving_keys_reach_the_vehicle_in_the_selected_scheme) {
+TEST_F(input_router, driving_keys_reach_the_vehicle_in_the_selected_scheme) {
     // A heavy vehicle's wheel: the vehicle's own time from the centre to full lock, and
     // back on its own in half that time.
     vehicle_->steer_seconds = 1.5f;
@@ -162,7 +162,7 @@ TEST_F(input_router_test, driving_keys_reach_the_vehicle_in_the_selected_scheme)
     send(SDLK_s, false);
 }
 
-TEST_F(input_router_test, focus_loss_lets_go_of_everything) {
+TEST_F(input_router, focus_loss_lets_go_of_everything) {
     bound_button("horn", "horndown", true);
     send(SDLK_h, true);
     send(SDLK_UP, true);
@@ -178,7 +178,7 @@ TEST_F(input_router_test, focus_loss_lets_go_of_everything) {
     EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f) << "a key released while the window was away is not held";
 }
 
-TEST_F(input_router_test, client_keys_are_requests) {
+TEST_F(input_router, client_keys_are_requests) {
     const struct {
         SDL_Keycode key;
         SDL_Keymod mod;
@@ -200,7 +200,7 @@ TEST_F(input_router_test, client_keys_are_requests) {
 }
 
 // The schemes' on-screen controls, laid out as the UI draws them.
-TEST_F(input_router_test, scheme_controls_steer_with_the_pointer) {
+TEST_F(input_router, scheme_controls_steer_with_the_pointer) {
     auto control = [&](const char* name, glm::vec3 anchor, glm::vec3 size) -> engine::object& {
         auto& o = rt_->create_object(name);
         auto& r = o.add_component<engine::ui_rect>();
@@ -258,7 +258,7 @@ TEST_F(input_router_test, scheme_controls_steer_with_the_pointer) {
     ImGui::DestroyContext();
 }
 
-TEST_F(input_router_test, pause_key_presses_the_pause_button) {
+TEST_F(input_router, pause_key_presses_the_pause_button) {
     bound_button("pause_bt", "pause");
     frames(1);
     take();

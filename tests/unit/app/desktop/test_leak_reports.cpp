@@ -32,15 +32,15 @@ protected:
 TEST_F(leak_reports, the_desktop_client_exits_zero_with_the_leak_check_on) {
     const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", (root_ / "data").string(), "--frames", "10",
                                  "--no-sound", "--size", "320x180"},
-                                {.env = env()});
+                                program::options().with_env(env()));
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
 }
 
 TEST_F(leak_reports, a_leak_of_our_own_is_still_reported_and_alone) {
-    const auto clean = program::run({HR_SOURCE_ASSETS}, {.env = env(), .program = HR_LEAK_PROBE_EXE});
+    const auto clean = program::run({HR_SOURCE_ASSETS}, program::options().with_env(env()).of(HR_LEAK_PROBE_EXE));
     EXPECT_EQ(clean.exit_code, 0) << clean.output;
-    const auto r = program::run({HR_SOURCE_ASSETS, "leak"}, {.env = env(), .program = HR_LEAK_PROBE_EXE});
+    const auto r = program::run({HR_SOURCE_ASSETS, "leak"}, program::options().with_env(env()).of(HR_LEAK_PROBE_EXE));
     EXPECT_NE(r.exit_code, 0) << r.output;
     EXPECT_NE(r.output.find("Direct leak of 48 byte(s) in 1 object(s)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("leak_a_block_of_our_own"), std::string::npos) << r.output;

@@ -13,7 +13,7 @@
 
 namespace {
 
-class player_settings_test : public ::testing::Test {
+class player_settings : public ::testing::Test {
 protected:
     void SetUp() override {
         file_ = dir_ / "heavyroute" / "settings.json";
@@ -26,7 +26,7 @@ protected:
     std::filesystem::path dir_ = temp_.path(), file_;
 };
 
-TEST_F(player_settings_test, a_missing_file_is_the_defaults_and_a_save_reads_back) {
+TEST_F(player_settings, a_missing_file_is_the_defaults_and_a_save_reads_back) {
     desktop::player_settings s;
     std::string msg;
     EXPECT_TRUE(s.load(file_, msg));
@@ -47,7 +47,7 @@ TEST_F(player_settings_test, a_missing_file_is_the_defaults_and_a_save_reads_bac
     EXPECT_TRUE(back.minimap_heading_up);
 }
 
-TEST_F(player_settings_test, keys_of_others_survive_a_write) {
+TEST_F(player_settings, keys_of_others_survive_a_write) {
     write(R"({"quality": "low", "renderer_shadows": 2, "future": {"a": [1, 2]}, "volume": 0.5})");
     desktop::player_settings s;
     std::string msg;
@@ -63,7 +63,7 @@ TEST_F(player_settings_test, keys_of_others_survive_a_write) {
     EXPECT_DOUBLE_EQ(j.at("volume").get<double>(), 0.75);
 }
 
-TEST_F(player_settings_test, a_bad_file_gives_a_message_and_the_defaults) {
+TEST_F(player_settings, a_bad_file_gives_a_message_and_the_defaults) {
     const struct {
         const char* text;
         const char* says;
@@ -89,7 +89,7 @@ TEST_F(player_settings_test, a_bad_file_gives_a_message_and_the_defaults) {
     EXPECT_NE(msg.find("64 KiB"), std::string::npos);
 }
 
-TEST_F(player_settings_test, a_bad_value_costs_that_setting_only) {
+TEST_F(player_settings, a_bad_value_costs_that_setting_only) {
     write(R"({"steer_sensitivity": 9, "steering_help": "yes", "minimap": "south_up", "quality": "ultra",
               "ui_scale": 0.9, "volume": -1, "camera_smoothing": 0.2})");
     desktop::player_settings s;
@@ -106,7 +106,7 @@ TEST_F(player_settings_test, a_bad_value_costs_that_setting_only) {
     EXPECT_FLOAT_EQ(s.camera_smoothing, 0.2f);
 }
 
-TEST(settings_panel, a_pressed_key_rebinds_the_chosen_action_and_shows_a_clash) {
+TEST(player_settings_panel, a_pressed_key_rebinds_the_chosen_action_and_shows_a_clash) {
     using desktop::action;
     desktop::input_bindings b;
     desktop::settings_panel p;

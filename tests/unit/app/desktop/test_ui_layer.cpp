@@ -44,7 +44,7 @@ struct imgui_context {
     imgui_context& operator=(const imgui_context&) = delete;
 };
 
-TEST(ui_layout, children_anchor_in_their_parent) {
+TEST(ui_layer_layout, children_anchor_in_their_parent) {
     // A level box in the top-left corner with its caption at its left and its number at
     // its right, on a 640x360 window (scale 0.5).
     const desktop::screen_rect box = desktop::place({{0, 0}, {640, 360}}, 0.5f, {0, 0, 0}, {100, 40, 0}, {170, 50, 0});
@@ -63,7 +63,7 @@ TEST(ui_layout, children_anchor_in_their_parent) {
     EXPECT_NEAR(bar.centre().x, 585.0f, 1e-4f);
 }
 
-TEST(ui_layout, anchors_offsets_and_sizes_scale_with_the_window) {
+TEST(ui_layer_layout, anchors_offsets_and_sizes_scale_with_the_window) {
     const struct {
         glm::vec2 screen;
         glm::vec3 anchor, offset, size;
@@ -95,9 +95,9 @@ TEST(ui_layout, anchors_offsets_and_sizes_scale_with_the_window) {
 // panel; each reports its click, pointer down and up to probes.
 // A title glyph far wider than its picture is shrunk to one line in the picture's middle,
 // as the start-up picture's name is.
-class ui_glyph_test : public test::engine_test {};
+class ui_layer_glyph : public test::engine_test {};
 
-TEST_F(ui_glyph_test, a_shrunk_glyph_stays_centred) {
+TEST_F(ui_layer_glyph, a_shrunk_glyph_stays_centred) {
     scene("start", R"({"assets": {"sprites": {"title": {"glyph": "HEAVY ROUTE"}}}, "objects": [
         {"name": "pic", "components": [{"type": "ui_rect", "anchor": [0.5, 0.5, 0], "size": [1280, 720, 0]},
                                        {"type": "image", "sprite": "title", "color": [0.1, 0.1, 0.1]}]}]})");
@@ -121,7 +121,7 @@ TEST_F(ui_glyph_test, a_shrunk_glyph_stays_centred) {
     EXPECT_LE(hi - lo, 1280.0f);
 }
 
-class ui_pointer_test : public test::engine_test {
+class ui_layer_pointer : public test::engine_test {
 protected:
     void SetUp() override {
         engine_test::SetUp();
@@ -168,7 +168,7 @@ protected:
     std::optional<imgui_context> imgui_;
 };
 
-TEST_F(ui_pointer_test, taps_reach_the_topmost_pressable_button) {
+TEST_F(ui_layer_pointer, taps_reach_the_topmost_pressable_button) {
     const struct {
         const char* what;
         glm::vec2 at, release_at;
@@ -190,7 +190,7 @@ TEST_F(ui_pointer_test, taps_reach_the_topmost_pressable_button) {
     }
 }
 
-TEST_F(ui_pointer_test, held_button_lets_go_when_released_or_hidden) {
+TEST_F(ui_layer_pointer, held_button_lets_go_when_released_or_hidden) {
     pointer({640, 360}, true);
     EXPECT_EQ(take(), std::vector<std::string>{"front_down.poke"});
     ui_.release(*rt_);
@@ -206,7 +206,7 @@ TEST_F(ui_pointer_test, held_button_lets_go_when_released_or_hidden) {
     EXPECT_EQ(take(), std::vector<std::string>{"front_up.poke"});
 }
 
-TEST_F(ui_pointer_test, layout_lists_shown_elements_in_drawing_order) {
+TEST_F(ui_layer_pointer, layout_lists_shown_elements_in_drawing_order) {
     pointer({0, 0}, false);
     std::vector<std::string> names;
     for (auto& e : ui_.layout()) names.push_back(e.obj->name());
@@ -222,7 +222,7 @@ namespace {
 // The driving HUD of the real game: in every steering scheme, from outside and from the
 // cab, on 16:9 and 19.5:9 windows, no button (nor the gear, mirror, clock, level, speed
 // display, minimap or route guidance a button could hide) covers another.
-class hud_layout_test : public ::testing::Test {
+class ui_layer_hud : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& types = engine::type_registry::instance();
@@ -271,7 +271,7 @@ protected:
     std::optional<imgui_context> imgui_;
 };
 
-TEST_F(hud_layout_test, no_button_covers_another_in_any_scheme_view_or_window_shape) {
+TEST_F(ui_layer_hud, no_button_covers_another_in_any_scheme_view_or_window_shape) {
     auto* scheme = ctx_->rt().find_all<platform::control_mode_switch>().front();
     auto* camera = ctx_->rt().find_object("/Canvas/hud/camera")->get_component<engine::button>();
     // The chance counter of parking mode shows too: it shares the left edge with the map.
@@ -295,7 +295,7 @@ TEST_F(hud_layout_test, no_button_covers_another_in_any_scheme_view_or_window_sh
     }
 }
 
-TEST_F(hud_layout_test, the_pause_panels_buttons_stand_apart) {
+TEST_F(ui_layer_hud, the_pause_panels_buttons_stand_apart) {
     ctx_->rt().find_object("/Canvas/hud/pause")->get_component<engine::button>()->press();
     ctx_->advance_frames(1);
     for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)}) {
@@ -306,7 +306,7 @@ TEST_F(hud_layout_test, the_pause_panels_buttons_stand_apart) {
 
 // Tab moves the focus only over what a tap could reach: on the pause panel its own four
 // buttons, never the HUD's under its backdrop; a tap on a HUD button there does nothing.
-TEST_F(hud_layout_test, focus_and_taps_on_the_pause_panel_reach_only_its_buttons) {
+TEST_F(ui_layer_hud, focus_and_taps_on_the_pause_panel_reach_only_its_buttons) {
     ctx_->rt().find_object("/Canvas/hud/pause")->get_component<engine::button>()->press();
     ctx_->advance_frames(1);
     const glm::vec2 screen{1560, 720};
@@ -334,7 +334,7 @@ TEST_F(hud_layout_test, focus_and_taps_on_the_pause_panel_reach_only_its_buttons
 // The adverts' own controls (the corner banners and the full-screen adverts' close
 // control) lie over no game control: not over the HUD, nor over the completion panel that
 // shows with the banners, on 16:9 and 19.5:9 screens.
-TEST_F(hud_layout_test, no_advert_control_lies_over_a_game_control) {
+TEST_F(ui_layer_hud, no_advert_control_lies_over_a_game_control) {
     for (bool with_panel : {false, true}) {
         ctx_->rt().find_object("/Canvas/panels/pick_complete")->set_active(with_panel);
         ctx_->advance_frames(1);
@@ -361,7 +361,7 @@ TEST_F(hud_layout_test, no_advert_control_lies_over_a_game_control) {
 // The menu's coin balance stays in its box beside the coin icon for every value the
 // store can hold: the text's rectangle is clear of the icon, and the longest numbers,
 // shrunk as far as the text drawing shrinks, still fit it on one line.
-TEST(menu_layout, the_coin_balance_fits_beside_its_icon_for_every_32_bit_value) {
+TEST(ui_layer_menu, the_coin_balance_fits_beside_its_icon_for_every_32_bit_value) {
     const support::temp_folder data_temp{"hr-coins-test"};
     const std::filesystem::path data = data_temp.path();
     {
@@ -402,7 +402,7 @@ TEST(menu_layout, the_coin_balance_fits_beside_its_icon_for_every_32_bit_value) 
 }
 
 // A locked level's button shows its lock and, above it, its number.
-TEST(menu_layout, a_locked_level_button_shows_its_number_above_its_lock) {
+TEST(ui_layer_menu, a_locked_level_button_shows_its_number_above_its_lock) {
     const support::temp_folder data_temp{"hr-locks-test"};
     const std::filesystem::path data = data_temp.path();
     {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class wav_test : public ::testing::Test {
+class wav_file : public ::testing::Test {
 protected:
     void SetUp() override {
     }
@@ -31,7 +31,7 @@ protected:
     std::filesystem::path dir_ = temp_.path();
 };
 
-TEST_F(wav_test, written_samples_read_back) {
+TEST_F(wav_file, written_samples_read_back) {
     desktop::wav_data w;
     w.channels = 2;
     w.rate = 22050;
@@ -46,7 +46,7 @@ TEST_F(wav_test, written_samples_read_back) {
     EXPECT_EQ(desktop::peak(r), 32768);
 }
 
-TEST_F(wav_test, eight_bit_chunks_after_others_and_short_data) {
+TEST_F(wav_file, eight_bit_chunks_after_others_and_short_data) {
     desktop::wav_data r;
     std::string err;
     // An unknown chunk before "fmt ", 8-bit samples centred on 128.
@@ -61,7 +61,7 @@ TEST_F(wav_test, eight_bit_chunks_after_others_and_short_data) {
     EXPECT_EQ(r.samples, (std::vector<std::int16_t>{5, 7}));
 }
 
-TEST_F(wav_test, extensible_format_with_pcm_inside) {
+TEST_F(wav_file, extensible_format_with_pcm_inside) {
     // 40-byte fmt chunk: the usual 16, an extension size, valid bits, channel mask and the
     // sub-format GUID whose first two bytes give the format.
     // KSDATAFORMAT_SUBTYPE_PCM: 00000001-0000-0010-8000-00aa00389b71.
@@ -77,7 +77,7 @@ TEST_F(wav_test, extensible_format_with_pcm_inside) {
 
 // Formats the hand-written reader refused and SDL decodes: float samples, and more
 // channels than the mixer takes, mixed down to two.
-TEST_F(wav_test, float_and_many_channels_are_converted_for_the_mixer) {
+TEST_F(wav_file, float_and_many_channels_are_converted_for_the_mixer) {
     desktop::wav_data r;
     std::string err;
     float half = 0.5f;
@@ -91,7 +91,7 @@ TEST_F(wav_test, float_and_many_channels_are_converted_for_the_mixer) {
     EXPECT_EQ(r.samples.size(), 2u);
 }
 
-TEST_F(wav_test, what_cannot_be_played_is_named) {
+TEST_F(wav_file, what_cannot_be_played_is_named) {
     const struct {
         const char* name;
         std::string bytes;

@@ -22,7 +22,7 @@ namespace {
 // Coarse frames, as `--autoplay` runs them: a level takes a few thousand of them.
 constexpr double frame_dt = 0.32;
 
-class tour_test : public ::testing::Test {
+class autopilot_tour : public ::testing::Test {
 protected:
     void SetUp() override {
     }
@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<headless::autopilot_tour> tour_;
 };
 
-TEST_F(tour_test, drives_the_first_level_and_goes_on_to_the_next_with_its_button) {
+TEST_F(autopilot_tour, drives_the_first_level_and_goes_on_to_the_next_with_its_button) {
     start({{1, 1}, {1, 2}});
     ASSERT_TRUE(run_until([&] { return tour_->driving(); }, 60.0)) << trace_.str();
     EXPECT_EQ(ctx_->rt().active_scene(), "gameplay");
@@ -72,7 +72,7 @@ TEST_F(tour_test, drives_the_first_level_and_goes_on_to_the_next_with_its_button
     EXPECT_EQ(trace_.str().find("gametomain"), std::string::npos) << trace_.str();
 }
 
-TEST_F(tour_test, a_locked_level_is_passed_over_and_the_list_comes_round) {
+TEST_F(autopilot_tour, a_locked_level_is_passed_over_and_the_list_comes_round) {
     // A fresh game opens only the first level of each mode.
     start({{1, 3}, {2, 1}});
     ASSERT_TRUE(run_until([&] { return tour_->driving(); }, 90.0)) << trace_.str();

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // The temporary paths and the source tree hold no spaces.
 program::outcome run(const std::string& args) {
-    return program::run(program::words(args), {.time_limit = std::chrono::seconds(120)});
+    return program::run(program::words(args), program::options().limit(std::chrono::seconds(120)));
 }
 
 // The game's assets, made of links, with one scene file of our own in place of the game's.
@@ -42,14 +42,14 @@ private:
     support::temp_folder root_{"hr-first-step"};
 };
 
-TEST(time_to_first_step, the_game_reaches_the_first_step_of_pick_level_one) {
+TEST(first_step, the_game_reaches_the_first_step_of_pick_level_one) {
     const auto r = run("--assets " HR_SOURCE_ASSETS " --time-to-first-step");
     EXPECT_EQ(r.status(), 0) << r.output;
     EXPECT_NE(r.output.find("first physics step after "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(" ms\n"), std::string::npos) << r.output;
 }
 
-TEST(time_to_first_step, a_hostile_scene_stops_the_run_with_the_file_and_fault_named) {
+TEST(first_step, a_hostile_scene_stops_the_run_with_the_file_and_fault_named) {
     const struct {
         const char* scene;
         const char* text;

@@ -8,7 +8,7 @@ namespace {
 
 using values = std::map<std::string, std::int32_t, std::less<>>;
 
-TEST(store_watch, progress_and_ownership_may_only_grow) {
+TEST(monkey_store_watch, progress_and_ownership_may_only_grow) {
     struct row {
         const char* name;
         values first, then;
@@ -34,7 +34,7 @@ TEST(store_watch, progress_and_ownership_may_only_grow) {
     }
 }
 
-TEST(store_watch, the_highest_value_seen_is_the_floor) {
+TEST(monkey_store_watch, the_highest_value_seen_is_the_floor) {
     headless::store_watch w;
     EXPECT_EQ(w.check({{"levels", 5}}), "");
     EXPECT_NE(w.check({{"levels", 4}}), "");

@@ -43,7 +43,7 @@ TEST(scratch_folder, a_stopping_signal_removes_it_and_still_ends_the_run) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args[2] + " " + strsignal(c.sig));
-        program::process p(c.args, {.env = {{"TMPDIR", tmp.c_str()}}});
+        program::process p(c.args, program::options().with_env({{"TMPDIR", tmp.c_str()}}));
         ASSERT_GT(p.pid(), 0);
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (names_in(tmp).empty() && p.running() && std::chrono::steady_clock::now() < give_up)

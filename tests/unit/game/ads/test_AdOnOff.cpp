@@ -10,7 +10,7 @@
 
 namespace {
 
-class AdOnOff_test : public test::engine_test {
+class AdOnOff : public test::engine_test {
 protected:
     engine::runtime& boot_with_ads() {
         engine::runtime_config cfg;
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(AdOnOff_test, only_the_first_showing_unpauses_and_every_showing_asks_for_banners) {
+TEST_F(AdOnOff, only_the_first_showing_unpauses_and_every_showing_asks_for_banners) {
     scene("level", R"({"objects": [
         {"name": "AdsService", "components": [{"type": "AdsService"}]},
         {"name": "panel", "active": false, "components": [{"type": "AdOnOff"}]}

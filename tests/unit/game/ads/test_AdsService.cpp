@@ -10,7 +10,7 @@
 
 namespace {
 
-class AdsService_test : public test::engine_test {
+class AdsService_instance : public test::engine_test {
 protected:
     AdsService& boot_service() {
         scene("start", R"({"objects": [{"name": "AdsService", "components": [{"type": "AdsService"}]}]})");
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(AdsService_test, a_replaced_banner_view_is_destroyed_and_the_other_corner_kept) {
+TEST_F(AdsService_instance, a_replaced_banner_view_is_destroyed_and_the_other_corner_kept) {
     auto& ads = boot_service();
     ads.leftreqBannerAd();
     ads.rightreqBannerAd();
@@ -41,7 +41,7 @@ TEST_F(AdsService_test, a_replaced_banner_view_is_destroyed_and_the_other_corner
     EXPECT_EQ(right->status(), platform::banner_view::state::shown);
 }
 
-TEST_F(AdsService_test, the_instance_is_let_go_with_its_run) {
+TEST_F(AdsService_instance, the_instance_is_let_go_with_its_run) {
     boot_service();
     rt_.reset();
     EXPECT_EQ(AdsService::instance, nullptr);

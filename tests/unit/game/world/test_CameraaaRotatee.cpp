@@ -8,7 +8,7 @@
 
 namespace {
 
-class orbit_test : public test::engine_test {
+class CameraaaRotatee : public test::engine_test {
 protected:
     void SetUp() override {
         engine_test::SetUp();
@@ -36,7 +36,7 @@ protected:
     glm::vec3 centre{10, 0, 5};
 };
 
-TEST_F(orbit_test, circles_the_centre_at_12_degrees_a_second_looking_at_it) {
+TEST_F(CameraaaRotatee, circles_the_centre_at_12_degrees_a_second_looking_at_it) {
     frames(1);  // the creation step faces the centre; the first frame's turn follows it
     const float start = bearing();
     EXPECT_NEAR(start, -180.0f + 12.0f / 60.0f, 0.01f);
@@ -48,7 +48,7 @@ TEST_F(orbit_test, circles_the_centre_at_12_degrees_a_second_looking_at_it) {
     EXPECT_NEAR(cam->position().y, 3.0f, 1e-4f) << "the orbit is about the vertical";
 }
 
-TEST_F(orbit_test, holds_still_while_paused_and_keeps_its_first_centre) {
+TEST_F(CameraaaRotatee, holds_still_while_paused_and_keeps_its_first_centre) {
     frames(1);
     const float start = bearing();
     rt_->set_time_scale(0);

@@ -7,7 +7,7 @@
 
 namespace {
 
-class roratee_test : public test::engine_test {
+class roratee : public test::engine_test {
 protected:
     // Angle in degrees between the object's rotation and the given Euler rotation.
     float off(const std::string& path, glm::vec3 euler_degrees) {
@@ -22,7 +22,7 @@ struct axis_case {
     glm::vec3 turned;  // after 10 frames
 };
 
-TEST_F(roratee_test, turns_about_the_first_chosen_axis_only) {
+TEST_F(roratee, turns_about_the_first_chosen_axis_only) {
     const axis_case cases[] = {
         {"", {0, 0, 0}},
         {"\"rotateX\": true", {20, 0, 0}},
@@ -47,7 +47,7 @@ TEST_F(roratee_test, turns_about_the_first_chosen_axis_only) {
 
 // The turn is per frame: it goes on while the game is paused and does not depend on how
 // long a frame took.
-TEST_F(roratee_test, turns_per_frame_whatever_the_time) {
+TEST_F(roratee, turns_per_frame_whatever_the_time) {
     scene("s",
           R"({"objects": [{"name": "fan", "components": [{"type": "roratee", "rotateY": true, "rotateSpeed": 3}]}]})");
     boot();
@@ -61,7 +61,7 @@ TEST_F(roratee_test, turns_per_frame_whatever_the_time) {
     EXPECT_LT(off("/fan", {0, 33, 0}), 0.01f);
 }
 
-TEST_F(roratee_test, turns_about_its_own_axis_not_the_world_one) {
+TEST_F(roratee, turns_about_its_own_axis_not_the_world_one) {
     scene("s", R"({"objects": [{"name": "sign", "rotation": [0, 0, 90],
                    "components": [{"type": "roratee", "rotateY": true, "rotateSpeed": 9}]}]})");
     boot();
