@@ -41,7 +41,7 @@
 #include "engine/settings_store.h"
 #include "engine/store_file.h"
 #include "support/temp_folder.h"
-#include "random_seed.h"
+#include "support/random_seed.h"
 
 namespace {
 

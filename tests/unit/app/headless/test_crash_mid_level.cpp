@@ -28,7 +28,7 @@
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "support/temp_folder.h"
-#include "random_seed.h"
+#include "support/random_seed.h"
 
 namespace {
 
