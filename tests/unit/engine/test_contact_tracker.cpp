@@ -15,6 +15,7 @@
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -38,11 +39,9 @@ void PrintTo(const tracker_case& c, std::ostream* os) { *os << c.name; }
 
 // A trigger volume "zone"; a body "car" with a collider of its own and two wheels below
 // it; a second body "box"; scenery "wall".
-class contact_tracker_test : public ::testing::TestWithParam<tracker_case> {
+class contact_tracker : public ::testing::TestWithParam<tracker_case> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-contact-test-XXXXXX";
-        root_ = mkdtemp(tmpl);
         log_.set_echo(false);
         engine::runtime_config cfg;
         cfg.assets_dir = root_;
@@ -58,7 +57,6 @@ protected:
     }
     void TearDown() override {
         rt_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     void add(const std::string& name, engine::object& o, engine::object* body) {
@@ -113,7 +111,8 @@ protected:
         return out;
     }
 
-    std::filesystem::path root_;
+    support::temp_folder temp_{"hr-contact-test"};
+    std::filesystem::path root_ = temp_.path();
     engine::diagnostic_log log_;
     engine::device dev_{log_};
     std::unique_ptr<engine::runtime> rt_;
@@ -121,7 +120,7 @@ protected:
     std::map<std::string, engine::object*> bodies_;
 };
 
-TEST_P(contact_tracker_test, events_step_by_step) {
+TEST_P(contact_tracker, events_step_by_step) {
     engine::contact_tracker t;
     int n = 0;
     for (const auto& s : GetParam().steps) {
@@ -166,7 +165,7 @@ const tracker_case cases[] = {
       {"", {"zone>car", "car*wall"}, {"zone.enter:car", "car.enter:zone", "car.hit:wall", "wall.hit:car"}}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(rules, contact_tracker_test, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(rules, contact_tracker, ::testing::ValuesIn(cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
