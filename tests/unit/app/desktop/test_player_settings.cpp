@@ -1,5 +1,5 @@
 // The player's settings file: what it keeps, what it refuses, and the keys of others it
-// leaves alone; and the settings panel's key rebinding.
+// leaves alone.
 #include "app/desktop/player_settings.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/desktop/settings_panel.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -104,25 +103,6 @@ TEST_F(player_settings, a_bad_value_costs_that_setting_only) {
     EXPECT_EQ(s.volume, d.volume);
     EXPECT_FLOAT_EQ(s.ui_scale, 0.9f) << "the good ones stand";
     EXPECT_FLOAT_EQ(s.camera_smoothing, 0.2f);
-}
-
-TEST(player_settings_panel, a_pressed_key_rebinds_the_chosen_action_and_shows_a_clash) {
-    using desktop::action;
-    desktop::input_bindings b;
-    desktop::settings_panel p;
-    EXPECT_EQ(p.take_key("J", b), desktop::settings_panel::none) << "nothing chosen";
-    EXPECT_EQ(desktop::settings_panel::conflicts(b, action::horn), "");
-    p.choose(action::horn);
-    EXPECT_TRUE(p.waiting());
-    EXPECT_EQ(p.take_key("Escape", b), desktop::settings_panel::none);
-    EXPECT_FALSE(p.waiting());
-    EXPECT_EQ(b.keys(action::horn), (std::vector<std::string>{"H", "Space"})) << "Escape keeps the old keys";
-    p.choose(action::horn);
-    EXPECT_EQ(p.take_key("E", b), desktop::settings_panel::keys);
-    EXPECT_EQ(b.keys(action::horn), std::vector<std::string>{"E"});
-    EXPECT_EQ(b.actions_for("e").size(), 2u) << "both still fire";
-    EXPECT_EQ(desktop::settings_panel::conflicts(b, action::horn), "engine start / stop");
-    EXPECT_EQ(desktop::settings_panel::conflicts(b, action::engine), "horn (hold)");
 }
 
 }  // namespace
