@@ -33,6 +33,9 @@ void usage(std::ostream& out) {
            "  --windowed          play in a window (the default)\n"
            "  --size WxH          window size (default 1280x720)\n"
            "  --no-sound          play silent, with captions for the spoken prompts\n"
+           "  --quality low|high  the picture: low lights per vertex without shadows, high\n"
+           "                      per pixel with the sun's shadows (default: as kept in\n"
+           "                      settings.json, else picked on the first run)\n"
            "  --screenshot FILE   write the last frame as PNG: after --frames N, or with\n"
            "                      --scenario at the end of each run (FILE, FILE-2, ...)\n"
            "  --frames N          stop after N frames\n"
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
     app.set_help_flag();
     app.allow_extras();
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    std::string data_text, assets_text, size_text, screenshot_text, frames_text, bench_text, monkey_text, seed_text;
+    std::string data_text, assets_text, size_text, screenshot_text, frames_text, bench_text, monkey_text, seed_text,
+        quality_text;
     std::vector<std::string> words;
     auto* help = app.add_flag("-h,--help");
     auto* version = app.add_flag("--version");
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
     auto* windowed = app.add_flag("--windowed");
     auto* size_opt = app.add_option("--size", size_text);
     auto* no_sound = app.add_flag("--no-sound");
+    auto* quality_opt = app.add_option("--quality", quality_text);
     auto* screenshot_opt = app.add_option("--screenshot", screenshot_text);
     auto* frames_opt = app.add_option("--frames", frames_text);
     auto* bench_opt = app.add_option("--bench-frames", bench_text);
@@ -163,6 +168,11 @@ int main(int argc, char** argv) {
         play.height = h;
     }
     if (*no_sound) play.sound = false;
+    if (*quality_opt) {
+        desktop::render_quality q;
+        if (!desktop::parse_quality(quality_text, q)) return fail("--quality needs low or high");
+        play.quality = q;
+    }
     if (*screenshot_opt) play.screenshot = screenshot_text;
     long n = 0;
     if (*frames_opt) {

@@ -8,6 +8,7 @@ void mesh_renderer::describe(type_builder<mesh_renderer>& t) {
     t.field("size", &mesh_renderer::size);
     t.field("color", &mesh_renderer::color);
     t.field("material", &mesh_renderer::material).optional();
+    t.field("emissive", &mesh_renderer::emissive);
 }
 
 HR_COMPONENT_AS(mesh_renderer, "mesh")

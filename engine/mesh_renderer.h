@@ -7,8 +7,10 @@
 //   road (asphalt, edge lines, dashed centre line along z), kerb, bus, truck, car,
 //   train (locomotive along z), tree, building (window rows), barrier (striped arm
 //   along x), rail (two rails on sleepers along z), booth, cone_marker, bay_lines
-//   (parking bay outline), wheel (axle along x), fireworks (sparks that keep bursting).
-// An unknown shape is drawn as a box. The builders are app/desktop/mesh_builder.cpp.
+//   (parking bay outline), wheel (axle along x), fireworks (sparks that keep bursting),
+//   street_lamp (pole at -x, its head reaching to +x).
+// Parts that are lamps or windows glow by night on their own. An unknown shape is drawn
+// as a box. The builders are app/desktop/mesh_builder.cpp.
 #pragma once
 
 #include <string>
@@ -27,6 +29,8 @@ public:
     glm::vec3 size{1.0f};
     glm::vec3 color{0.8f};
     engine::material* material = nullptr;
+    // Light the object gives off whatever lights it (lamp heads, a lit headlight).
+    glm::vec3 emissive{0.0f};
     static void describe(type_builder<mesh_renderer>& t);
 };
 

@@ -24,6 +24,7 @@
 #include "app/desktop/settings_host.h"
 #include "app/desktop/leak_reports.h"
 #include "app/desktop/renderer.h"
+#include "app/desktop/settings_file.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
 #include "app/headless/scenario.h"
@@ -187,6 +188,7 @@ bool client::open(std::string& error) {
     const bool quiet = opt_.hidden || !opt_.screenshot.empty();
     settings_->load(opt_.settings_file ? *opt_.settings_file : quiet ? std::filesystem::path() : player_settings::default_path(),
                     opt_.data_dir.empty() ? std::filesystem::path() : file);
+    choose_quality();
 
     audio_ = std::make_unique<audio_player>();
     if (opt_.sound) {
@@ -196,6 +198,34 @@ bool client::open(std::string& error) {
     // Scenario pictures and hidden windows draw off screen, where reading back is defined.
     capture_ = opt_.hidden || !opt_.screenshot.empty();
     return true;
+}
+
+void client::choose_quality() {
+    if (opt_.quality) {
+        renderer_->set_quality(*opt_.quality);
+        return;
+    }
+    // No settings file (tests, pictures): `high`.
+    if (settings_->file().empty()) return;
+    render_quality kept = render_quality::high;
+    if (auto q = settings_file(settings_->file()).text("quality"); q && parse_quality(*q, kept)) {
+        renderer_->set_quality(kept);
+        return;
+    }
+    renderer_->set_quality(render_quality::high);
+    picker_ = std::make_unique<quality_picker>();
+    // The parts of a frame are timed apart only while a software renderer is made to
+    // finish them; without that, its work would land in the buffer swap, untimed.
+    timing_.finish = true;
+}
+
+void client::time_for_quality(double frame_seconds) {
+    const auto chosen = picker_->frame(frame_seconds, renderer_->stats().draws);
+    if (!chosen) return;
+    picker_.reset();
+    timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
+    renderer_->set_quality(*chosen);
+    settings_->set_quality(quality_name(*chosen));
 }
 
 void client::load_fonts() {
@@ -547,6 +577,9 @@ bool client::step(double real_dt) {
     if (req.toggle_captions) platform::captions_switch::choose(rt, !captions_on());
     for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = sound_heard();
     settings_->apply(rt, *input_, *minimap_, audio_.get());
+    // The settings panel's choice, unless the command line made one for this run.
+    if (!opt_.quality && !picker_ && !settings_->file().empty())
+        if (render_quality q; parse_quality(settings_->settings().quality, q)) renderer_->set_quality(q);
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
@@ -555,10 +588,12 @@ bool client::step(double real_dt) {
     dev_->advance(real_dt);
     audio_->update(rt);
     const auto t1 = std::chrono::steady_clock::now();
+    const double drawn_before = timing_.scene + timing_.ui;
     draw(rt, real_dt, true);
     const auto t2 = std::chrono::steady_clock::now();
     timing_.game += std::chrono::duration<double>(t1 - t0).count();
     timing_.draw += std::chrono::duration<double>(t2 - t1).count();
+    if (picker_) time_for_quality(std::chrono::duration<double>(t1 - t0).count() + timing_.scene + timing_.ui - drawn_before);
     if (req.screenshot) save_screenshot(screenshot_name(opt_.data_dir));
     return !quit_ && !dev_->quit_requested();
 }

@@ -14,13 +14,15 @@ constexpr float pi = 3.14159265358979f;
 
 const glm::vec4 body{1, 1, 1, 1};
 const glm::vec4 glass{0.16f, 0.22f, 0.3f, 0};
+// Glass by day; a window with the room's light on by night.
+const glm::vec4 lit_window{0.16f, 0.22f, 0.3f, -0.8f};
 const glm::vec4 tyre{0.08f, 0.08f, 0.09f, 0};
 const glm::vec4 hub{0.6f, 0.6f, 0.62f, 0};
 const glm::vec4 white{0.95f, 0.95f, 0.92f, 0};
 const glm::vec4 red{0.85f, 0.12f, 0.1f, 0};
 const glm::vec4 asphalt{0.22f, 0.22f, 0.24f, 0};
 const glm::vec4 yellow{0.95f, 0.8f, 0.15f, 0};
-const glm::vec4 lamp{1.0f, 0.95f, 0.7f, 0};
+const glm::vec4 lamp{1.0f, 0.95f, 0.7f, -1};  // glows by night
 const glm::vec4 bark{0.4f, 0.26f, 0.13f, 0};
 const glm::vec4 leaves{0.22f, 0.55f, 0.2f, 0.5f};  // half the object's colour: trees vary by scene
 const glm::vec4 steel{0.5f, 0.5f, 0.52f, 0};
@@ -220,14 +222,33 @@ void building(builder& b, glm::vec3 h) {
     };
     const float e = 0.02f;
     const glm::vec4 door{0.3f, 0.2f, 0.15f, 0};
+    // By night about a third of the windows are lit, in a scatter that is the same for
+    // every building of a size.
+    unsigned seed = 7;
+    auto pane = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % 3 == 0 ? lit_window : glass;
+    };
     wall_windows(h.x * 2, [&](float u0, float u1, float y0, float y1, bool d) {
-        b.quad({u0, y0, h.z + e}, {u1, y0, h.z + e}, {u1, y1, h.z + e}, {u0, y1, h.z + e}, d ? door : glass);
-        b.quad({u1, y0, -h.z - e}, {u0, y0, -h.z - e}, {u0, y1, -h.z - e}, {u1, y1, -h.z - e}, glass);
+        b.quad({u0, y0, h.z + e}, {u1, y0, h.z + e}, {u1, y1, h.z + e}, {u0, y1, h.z + e}, d ? door : pane());
+        b.quad({u1, y0, -h.z - e}, {u0, y0, -h.z - e}, {u0, y1, -h.z - e}, {u1, y1, -h.z - e}, pane());
     });
     wall_windows(h.z * 2, [&](float u0, float u1, float y0, float y1, bool) {
-        b.quad({h.x + e, y0, u1}, {h.x + e, y0, u0}, {h.x + e, y1, u0}, {h.x + e, y1, u1}, glass);
-        b.quad({-h.x - e, y0, u0}, {-h.x - e, y0, u1}, {-h.x - e, y1, u1}, {-h.x - e, y1, u0}, glass);
+        b.quad({h.x + e, y0, u1}, {h.x + e, y0, u0}, {h.x + e, y1, u0}, {h.x + e, y1, u1}, pane());
+        b.quad({-h.x - e, y0, u0}, {-h.x - e, y0, u1}, {-h.x - e, y1, u1}, {-h.x - e, y1, u0}, pane());
     });
+}
+
+// A street lamp: a pole at the box's -x end, an arm across to +x and the lamp head under
+// its end, whose glass glows by night.
+void street_lamp(builder& b, glm::vec3 h) {
+    const float pole = std::min({h.z, h.y * 0.1f, 0.12f});
+    const float x0 = -h.x + pole;
+    b.cylinder({x0, 0, 0}, pole, pole * 0.7f, h.y * 2, 1, 6, steel);
+    const float top = h.y - pole;
+    b.box({x0, top - pole * 0.6f, -pole * 0.5f}, {h.x - pole, top, pole * 0.5f}, steel);
+    b.box({h.x - h.x * 0.5f, top - pole * 2.2f, -h.z}, {h.x, top - pole * 0.4f, h.z}, steel);
+    b.box({h.x - h.x * 0.46f, top - pole * 2.4f, -h.z * 0.85f}, {h.x - h.x * 0.04f, top - pole * 2.2f, h.z * 0.85f}, lamp);
 }
 
 void road(builder& b, glm::vec3 h) {
@@ -330,6 +351,7 @@ const std::map<std::string, shape_fn>& table() {
         {"bay_lines", bay_lines},
         {"wheel", [](builder& b, glm::vec3 h) { b.wheel({0, 0, 0}, std::min(h.y, h.z), h.x * 2); }},
         {"fireworks", sparks},
+        {"street_lamp", street_lamp},
     };
     return t;
 }

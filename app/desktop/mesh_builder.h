@@ -9,7 +9,8 @@
 // truck, car, train (locomotive along z), tree, building (window rows), barrier (a
 // striped arm along x), rail (two rails on sleepers along z), booth, cone_marker,
 // bay_lines (parking bay outline), wheel (a tyre, axle along x), fireworks (sparks on a
-// sphere, which the renderer bursts outward over and over). An unknown shape is drawn as
+// sphere, which the renderer bursts outward over and over), street_lamp (pole at -x, head
+// at +x). An unknown shape is drawn as
 // a box.
 #pragma once
 
@@ -24,7 +25,8 @@ namespace desktop {
 struct mesh_vertex {
     glm::vec3 position;
     glm::vec3 normal;
-    glm::vec4 color;  // rgb fixed colour, a = share of the object's colour
+    glm::vec4 color;  // rgb fixed colour, a = share of the object's colour; a < 0: a fixed
+                      // part that glows by night (lamps, lit windows) by -a
     glm::vec2 uv;
 };
 

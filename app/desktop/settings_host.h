@@ -30,6 +30,13 @@ public:
     // `settings_file` empty: nothing read or written (tests, pictures).
     void load(const std::filesystem::path& settings_file, const std::filesystem::path& keys_file);
     const player_settings& settings() const { return settings_; }
+    // The settings file it keeps; empty when it keeps none (tests, pictures).
+    const std::filesystem::path& file() const { return settings_file_; }
+    // The picture preset the first run chose, kept with the rest.
+    void set_quality(const std::string& quality) {
+        settings_.quality = quality;
+        store();
+    }
     const std::string& message() const { return panel_.message; }
     settings_panel& panel() { return panel_; }
 
