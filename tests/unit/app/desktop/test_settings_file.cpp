@@ -9,16 +9,12 @@
 #include <iterator>
 
 #include "app/desktop/quality_picker.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-class settings_file_test : public ::testing::Test {
+class settings_file : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hr-settings-test-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void write(const std::string& text) {
         std::filesystem::create_directories(file().parent_path());
         std::ofstream(file()) << text;
@@ -28,10 +24,11 @@ protected:
         return nlohmann::json::parse(in);
     }
     std::filesystem::path file() const { return dir_ / "heavyroute" / "settings.json"; }
-    std::filesystem::path dir_;
+    support::temp_folder temp_{"hr-settings-test"};
+    std::filesystem::path dir_ = temp_.path();
 };
 
-TEST_F(settings_file_test, setting_a_key_keeps_every_other_key) {
+TEST_F(settings_file, setting_a_key_keeps_every_other_key) {
     write(R"({"steering": "tilt", "volume": 0.5, "quality": "low", "panel": {"open": true}})");
     const desktop::settings_file s(file());
     EXPECT_EQ(s.text("quality"), "low");
@@ -45,7 +42,7 @@ TEST_F(settings_file_test, setting_a_key_keeps_every_other_key) {
     EXPECT_FALSE(std::filesystem::exists(file().string() + ".new"));
 }
 
-TEST_F(settings_file_test, missing_or_broken_files_read_as_empty_and_are_written_whole) {
+TEST_F(settings_file, missing_or_broken_files_read_as_empty_and_are_written_whole) {
     struct row {
         const char* name;
         const char* text;  // nullptr: no file at all
@@ -63,7 +60,7 @@ TEST_F(settings_file_test, missing_or_broken_files_read_as_empty_and_are_written
     }
 }
 
-TEST_F(settings_file_test, an_unwritable_folder_is_reported) {
+TEST_F(settings_file, an_unwritable_folder_is_reported) {
     write("{}");
     // A file where the folder should be.
     const desktop::settings_file s(dir_ / "heavyroute" / "settings.json" / "settings.json");
@@ -73,7 +70,7 @@ TEST_F(settings_file_test, an_unwritable_folder_is_reported) {
     EXPECT_FALSE(desktop::settings_file({}).set("quality", "low", err));
 }
 
-TEST(quality_picker, chooses_from_the_median_of_busy_frames_after_the_first_ones) {
+TEST(settings_file_quality_picker, chooses_from_the_median_of_busy_frames_after_the_first_ones) {
     using desktop::quality_picker;
     struct row {
         const char* name;
@@ -96,7 +93,7 @@ TEST(quality_picker, chooses_from_the_median_of_busy_frames_after_the_first_ones
     }
 }
 
-TEST(render_quality, names_read_back_and_nothing_else_is_accepted) {
+TEST(settings_file_render_quality, names_read_back_and_nothing_else_is_accepted) {
     for (auto q : {desktop::render_quality::low, desktop::render_quality::high}) {
         desktop::render_quality back{};
         ASSERT_TRUE(desktop::parse_quality(desktop::quality_name(q), back));
