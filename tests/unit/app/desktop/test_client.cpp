@@ -34,7 +34,7 @@
 #include "engine/settings_store.h"
 #include "engine/text.h"
 #include "platform/ad_network.h"
-#include "platform/captions_switch.h"
+#include "game/level/captions_switch.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -436,7 +436,7 @@ TEST_F(client, f1_shows_the_keys_over_the_game_and_hides_them_again) {
 }
 
 TEST_F(client, captions_follow_the_saved_choice_which_f2_flips) {
-    const char* key = platform::captions_switch::store_key;
+    const char* key = captions_switch::store_key;
     // Silent and never chosen: on.
     EXPECT_TRUE(c_->captions_on());
     press(SDLK_F2);
@@ -446,7 +446,7 @@ TEST_F(client, captions_follow_the_saved_choice_which_f2_flips) {
     EXPECT_TRUE(c_->captions_on());
     EXPECT_EQ(rt().store().read(key), 1);
     // A choice made on the pause panel is what the client reads.
-    platform::captions_switch::choose(rt(), false);
+    captions_switch::choose(rt(), false);
     EXPECT_FALSE(c_->captions_on());
 }
 
