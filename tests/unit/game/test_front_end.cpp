@@ -15,6 +15,7 @@
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "game/front_end.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -61,15 +62,13 @@ TEST(front_end, every_action_and_level_button_names_a_handler_the_scenes_bind) {
 class front_end_run : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-front-end-XXXXXX";
-        data_ = mkdtemp(tmpl);
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "front_end");
     }
     void TearDown() override {
         ctx_.reset();
-        fs::remove_all(data_);
     }
-    fs::path data_;
+    support::temp_folder temp_{"hr-front-end"};
+    fs::path data_ = temp_.path();
     std::unique_ptr<headless::scenario_context> ctx_;
 };
 

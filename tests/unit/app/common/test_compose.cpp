@@ -15,31 +15,30 @@
 #include "engine/type_registry.h"
 #include "game/deployment_settings.h"
 #include "platform/ad_network.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class compose_test : public ::testing::Test {
+class compose : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hr-compose-XXXXXX";
-        data_ = mkdtemp(tmpl);
         log_.set_echo(false);
     }
     void TearDown() override {
         engine::type_registry::instance().reset_statics();
-        fs::remove_all(data_);
     }
     std::unique_ptr<engine::runtime> run(const app::run_packages& p) {
         return app::make_run(engine::runtime_config{HR_SOURCE_ASSETS, data_, true}, dev_, log_, p);
     }
-    fs::path data_;
+    support::temp_folder temp_{"hr-compose"};
+    fs::path data_ = temp_.path();
     engine::diagnostic_log log_;
     engine::device dev_{log_};
 };
 
-TEST_F(compose_test, a_run_has_the_packages_asked_for) {
+TEST_F(compose, a_run_has_the_packages_asked_for) {
     struct row {
         bool physics, advertising;
     };
@@ -58,7 +57,7 @@ TEST_F(compose_test, a_run_has_the_packages_asked_for) {
     }
 }
 
-TEST_F(compose_test, the_front_ends_advert_settings_win_over_the_deployments) {
+TEST_F(compose, the_front_ends_advert_settings_win_over_the_deployments) {
     for (bool fill : {true, false}) {
         app::run_packages p;
         p.adverts.fill = fill;
@@ -73,7 +72,7 @@ TEST_F(compose_test, the_front_ends_advert_settings_win_over_the_deployments) {
     }
 }
 
-TEST_F(compose_test, the_scenario_runner_calls_its_hook_for_every_run_a_file_starts) {
+TEST_F(compose, the_scenario_runner_calls_its_hook_for_every_run_a_file_starts) {
     const fs::path file = data_ / "two_runs.scn";
     std::ofstream(file) << "start\nrelaunch\nframes 2\n";
     int runs = 0;
