@@ -10,7 +10,7 @@
 
 namespace {
 
-class captions_switch : public test::engine_test {
+class captions_switch_choice : public test::engine_test {
 protected:
     void SetUp() override {
         engine_test::SetUp();
@@ -26,7 +26,7 @@ protected:
     captions_switch* sw = nullptr;
 };
 
-TEST_F(captions_switch, the_choice_wins_and_never_chosen_they_show_while_no_sound_is_heard) {
+TEST_F(captions_switch_choice, the_choice_wins_and_never_chosen_they_show_while_no_sound_is_heard) {
     struct rule_case {
         const char* what;
         std::int32_t stored;
@@ -48,7 +48,7 @@ TEST_F(captions_switch, the_choice_wins_and_never_chosen_they_show_while_no_soun
     }
 }
 
-TEST_F(captions_switch, a_press_flips_what_is_shown_and_the_label_follows) {
+TEST_F(captions_switch_choice, a_press_flips_what_is_shown_and_the_label_follows) {
     EXPECT_EQ(b->label, "CC ON");  // headless: silent
     b->press();
     EXPECT_EQ(rt_->store().read(captions_switch::store_key), 2);
