@@ -1,11 +1,11 @@
 // The settings panel's key rebinding: Escape keeps the old keys, a new key replaces them,
 // and a key two actions share is named as a clash.
-#include "app/desktop/settings_panel.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "app/desktop/settings_panel.h"
 
 namespace {
 
