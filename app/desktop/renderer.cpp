@@ -1,5 +1,12 @@
 // GLES 3 drawing of the scene. Objects face +z with +y up and +x to the right, the way
 // the scenes are authored, so the view and projection are left-handed.
+//
+//   GL helpers, presets ........ compile, link, upload_rgba; quality_name, parse_quality
+//   programs ................... program (a scene shader variant), warm_up, init
+//   meshes and textures ........ mesh_for, texture_for, image_texture, target_for
+//   the frame .................. walk and collect (what to draw), draw (every camera)
+//   light ...................... gather_light (sun, night, headlights), draw_shadow_map
+//   a view ..................... draw_sun, draw_view (cull, sort, draw, sky)
 #include "app/desktop/renderer.h"
 
 #include <GLES3/gl3.h>
