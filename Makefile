@@ -65,3 +65,9 @@ tidy:
 
 clean:
 	rm -rf build
+
+# Remakes assets/sounds/ (committed; needs Debian's sox, festival and
+# festvox-us-slt-hts, which neither building nor playing needs).
+.PHONY: sounds
+sounds:
+	./tools/make_sounds.sh
