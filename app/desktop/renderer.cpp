@@ -1,12 +1,12 @@
 // GLES 3 drawing of the scene. Objects face +z with +y up and +x to the right, the way
 // the scenes are authored, so the view and projection are left-handed.
 //
-//   GL helpers, presets ........ compile, link, upload_rgba; quality_name, parse_quality
-//   programs ................... program (a scene shader variant), warm_up, init
-//   meshes and textures ........ mesh_for, texture_for, image_texture, target_for
-//   the frame .................. walk and collect (what to draw), draw (every camera)
-//   light ...................... gather_light (sun, night, headlights), draw_shadow_map
-//   a view ..................... draw_sun, draw_view (cull, sort, draw, sky)
+// Index of this file:
+// [SECTION] Programs: compiling, linking, the quality presets, one program per feature set
+// [SECTION] Resources: meshes by shape and size, textures, images, render targets
+// [SECTION] The scene: walking the tree into draw lists, draw()
+// [SECTION] Light, the sun's shadow map and the sun disc
+// [SECTION] One camera's view
 #include "app/desktop/renderer.h"
 
 #include <GLES3/gl3.h>
@@ -34,6 +34,9 @@
 #include "engine/runtime.h"
 
 namespace desktop {
+
+// [SECTION] Programs: compiling, linking, the quality presets, one program per feature set
+
 namespace {
 
 unsigned compile(unsigned kind, const char* src, std::string& error) {
@@ -228,6 +231,8 @@ void renderer::forget_run() {
     textures_.clear();
 }
 
+// [SECTION] Resources: meshes by shape and size, textures, images, render targets
+
 const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3 size) {
     auto key = std::make_tuple(shape, quantise(size.x), quantise(size.y), quantise(size.z));
     auto it = meshes_.find(key);
@@ -324,6 +329,8 @@ renderer::target& renderer::target_for(const std::string& name) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return t;
 }
+
+// [SECTION] The scene: walking the tree into draw lists, draw()
 
 void renderer::walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir) {
     if (!o.active_self()) return;
@@ -430,6 +437,8 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
     }
     warm_up();
 }
+
+// [SECTION] Light, the sun's shadow map and the sun disc
 
 void renderer::gather_light(engine::runtime& rt) {
     light_ = {};
@@ -566,6 +575,8 @@ void renderer::draw_sun(const glm::mat4& rot_vp, float aspect) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisable(GL_BLEND);
 }
+
+// [SECTION] One camera's view
 
 void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height) {
     ++stats_.cameras;
