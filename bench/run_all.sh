@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --runs|-n) RUNS="${2:-}"; shift 2 ;;
         --runs=*) RUNS="${1#--runs=}"; shift ;;
-        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "run_all.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
     esac
 done

@@ -51,7 +51,8 @@ int client::bench(int frames) {
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
-    timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
+    // The first run's choice of preset times the parts too, so it keeps them finished.
+    timing_.finish = picker_ || std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
     double cpu_start = cpu_seconds();
     for (int n = 0; n < frames + 60; ++n) {
         if (n == 5) input_router::press_bound(*rt_, front_end::action::start_engine);

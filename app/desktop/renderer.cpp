@@ -176,7 +176,25 @@ const renderer::scene_uniforms* renderer::program(unsigned features, std::string
     return &u;
 }
 
+void renderer::compile_extras() {
+    extras_tried_ = true;
+    std::string err;
+    sun_program_ = link(sun_vertex_shader, sun_fragment_shader, err);
+    if (sun_program_)
+        usun_ = {glGetUniformLocation(sun_program_, "u_centre"), glGetUniformLocation(sun_program_, "u_size"),
+                 glGetUniformLocation(sun_program_, "u_sun_color")};
+    else
+        std::fprintf(stderr, "heavyroute: no sun disc: %s\n", err.c_str());
+    depth_program_ = link(depth_vertex_shader, depth_fragment_shader, err);
+    if (depth_program_) depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
+    else std::fprintf(stderr, "heavyroute: no shadows: %s\n", err.c_str());
+}
+
 void renderer::warm_up() {
+    if (!extras_tried_) {
+        compile_extras();
+        return;
+    }
     const unsigned pixel = quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u;
     for (unsigned f = 0; f < scene_variants; ++f) {
         if (!scene_variant_used(f) || (f & feature_pixel_light) != pixel) continue;
@@ -187,21 +205,15 @@ void renderer::warm_up() {
 }
 
 bool renderer::init(std::string& error) {
-    // The plain variants now, so that a context that cannot run them is refused at once;
-    // the rest as they are needed or while frames are drawn.
+    // The plain variants and the sky now, so that a context that cannot run them is
+    // refused at once; the rest (the sun's disc and the shadow pass's programs first)
+    // while frames are drawn, so that the first picture comes sooner.
     for (unsigned f : {0u, unsigned(feature_textured)})
         if (!program(f, &error)) return false;
     sky_program_ = link(sky_vertex_shader, sky_fragment_shader, error);
     if (!sky_program_) return false;
     us_ = {glGetUniformLocation(sky_program_, "u_inv_vp"), glGetUniformLocation(sky_program_, "u_top"),
            glGetUniformLocation(sky_program_, "u_horizon"), glGetUniformLocation(sky_program_, "u_ground")};
-    sun_program_ = link(sun_vertex_shader, sun_fragment_shader, error);
-    if (!sun_program_) return false;
-    usun_ = {glGetUniformLocation(sun_program_, "u_centre"), glGetUniformLocation(sun_program_, "u_size"),
-             glGetUniformLocation(sun_program_, "u_sun_color")};
-    depth_program_ = link(depth_vertex_shader, depth_fragment_shader, error);
-    if (!depth_program_) return false;
-    depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
     glGenVertexArrays(1, &sky_vao_);
     // For textures stretched so far that no drawn pixel covers more than one texel: the
     // mipmap level need not be worked out per pixel, which on a software renderer costs
@@ -453,7 +465,8 @@ void renderer::gather_light(engine::runtime& rt) {
         const float half = glm::radians(std::clamp(spot->spot_angle, 1.0f, 170.0f)) * 0.5f;
         light_.spot_cone = {std::cos(half), std::cos(half * 0.6f), 1.0f / std::max(spot->range, 0.1f)};
     }
-    light_.shadow = quality_ == render_quality::high && light_.sun && program(feature_pixel_light | feature_shadow);
+    light_.shadow = quality_ == render_quality::high && light_.sun && depth_program_ &&
+                    program(feature_pixel_light | feature_shadow);
     stats_.spot = light_.spot;
 }
 
@@ -541,7 +554,7 @@ void renderer::draw_shadow_map(const engine::camera& cam) {
 }
 
 void renderer::draw_sun(const glm::mat4& rot_vp, float aspect) {
-    if (!light_.sun) return;
+    if (!light_.sun || !sun_program_) return;
     const glm::vec4 c = rot_vp * glm::vec4(-light_.sun_dir, 0.0f);
     if (c.w <= 0.0f) return;
     const glm::vec2 at = glm::vec2(c) / c.w;

@@ -117,6 +117,8 @@ private:
     // Compiles one variant the preset may need and has not compiled yet, so that none
     // stalls a frame when it first comes into view (headlights switched on at dusk).
     void warm_up();
+    void compile_extras();
+    bool extras_tried_ = false;
     // The frame's light, the same for every view.
     struct frame_light {
         glm::vec3 sun_dir{0.3f, -1.0f, 0.4f}, sun_color{0.0f};

@@ -1,6 +1,0 @@
-// Registers the test probe component with the engine.
-#include "engine_fixture.h"
-
-namespace test {
-HR_COMPONENT(probe)
-}  // namespace test
