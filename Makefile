@@ -6,7 +6,7 @@ WERROR := $(if $(ON_CI),ON,OFF)
 # CI builds the optimised tree without debug info: a fifth less compile time.
 CMAKE_FLAGS := -DHR_WERROR=$(WERROR) $(if $(ON_CI),"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 
-.PHONY: play test deps build build-asan test-dev test-asan fuzz tsan bench clean
+.PHONY: play test deps build build-asan test-dev test-asan fuzz tsan bench art clean
 
 play: deps build
 	./build/dev/heavyroute
@@ -44,6 +44,11 @@ tsan: deps
 # table also in build/bench/results.txt); not part of `make test`.
 bench: deps
 	./bench/run_all.sh --runs $(or $(RUNS),3)
+
+# Remakes the models under assets/models/ with Blender (tools only; the .glb files are
+# committed). Same bytes on every run.
+art:
+	./tools/art/make_all.sh
 
 clean:
 	rm -rf build

@@ -56,7 +56,7 @@
 namespace engine {
 
 runtime::runtime(runtime_config cfg, device& dev, diagnostic_log& log)
-    : cfg_(std::move(cfg)), dev_(dev), log_(log) {
+    : cfg_(std::move(cfg)), dev_(dev), log_(log), models_(cfg_.assets_dir) {
     store_ = std::make_unique<settings_store>(cfg_.data_dir / "store.json", log_);
     build_list_ = read_build_list(cfg_.assets_dir / "scenes" / "build.json");
 }

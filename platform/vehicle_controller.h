@@ -65,6 +65,8 @@ public:
     // Objects drawn as the wheels, in wheel order (front left, front right, rear left,
     // rear right, ...); placed at the wheels every frame.
     std::vector<engine::object*> wheel_meshes;
+    // Active while the brake is held: the lit brake lamps.
+    engine::object* brake_lamps = nullptr;
 
     static constexpr int gear_count = 6;
     static constexpr float idle_rpm = 700.0f;

@@ -14,6 +14,7 @@
 #include <stb_image.h>
 
 #include "app/desktop/mesh_builder.h"
+#include "app/desktop/model_meshes.h"
 #include "app/desktop/texture_patterns.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
@@ -38,6 +39,7 @@ layout(location = 3) in vec2 a_uv;
 uniform mat4 u_mvp;
 uniform mat3 u_normal_mat;
 uniform vec4 u_color;
+uniform vec3 u_emissive;  // lamps that are lit: their own light, not lit by the scene's
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
@@ -58,11 +60,11 @@ void main() {
     vec3 fixed_part = a_color.rgb * (1.0 - a_color.a) * light;
     vec3 painted = u_color.rgb * a_color.a * light;
 #ifdef TEXTURED
-    v_base = fixed_part * (1.0 - fog) + u_fog_color * fog;
+    v_base = (fixed_part + u_emissive) * (1.0 - fog) + u_fog_color * fog;
     v_painted = painted * (1.0 - fog);
     v_uv = a_uv;
 #else
-    v_base = mix(fixed_part + painted, u_fog_color, fog);
+    v_base = mix(fixed_part + painted + u_emissive, u_fog_color, fog);
 #endif
 }
 )";
@@ -191,11 +193,15 @@ const glm::vec3 default_ground(0.35f, 0.33f, 0.3f);
 renderer::renderer() = default;
 
 renderer::~renderer() {
-    for (auto& [k, m] : meshes_) {
-        glDeleteVertexArrays(1, &m->vao);
-        glDeleteBuffers(1, &m->vbo);
-        glDeleteBuffers(1, &m->ibo);
-    }
+    auto drop = [](gpu_mesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    };
+    for (auto& [k, m] : meshes_) drop(*m);
+    for (auto& [k, pieces] : models_)
+        for (auto& p : pieces) drop(*p.mesh);
+    for (unsigned t : model_textures_) glDeleteTextures(1, &t);
     forget_run();
     for (auto& [k, t] : images_) glDeleteTextures(1, &t);
     for (auto& [k, t] : targets_) {
@@ -220,6 +226,7 @@ bool renderer::init(std::string& error) {
         u.mvp = loc("u_mvp");
         u.normal_mat = loc("u_normal_mat");
         u.color = loc("u_color");
+        u.emissive = loc("u_emissive");
         u.tex = loc("u_tex");
         u.light_dir = loc("u_light_dir");
         u.light_color = loc("u_light_color");
@@ -252,7 +259,10 @@ const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3
     auto key = std::make_tuple(shape, quantise(size.x), quantise(size.y), quantise(size.z));
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return *it->second;
-    const mesh_data data = build_shape(shape, size);
+    return *meshes_.emplace(key, upload(build_shape(shape, size))).first->second;
+}
+
+std::unique_ptr<renderer::gpu_mesh> renderer::upload(const mesh_data& data) {
     auto m = std::make_unique<gpu_mesh>();
     glGenVertexArrays(1, &m->vao);
     glBindVertexArray(m->vao);
@@ -274,7 +284,49 @@ const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3
     glBindVertexArray(0);
     m->count = int(data.indices.size());
     m->radius = data.radius();
-    return *meshes_.emplace(key, std::move(m)).first->second;
+    return m;
+}
+
+const std::vector<renderer::gpu_piece>& renderer::pieces_for(const engine::model& model) {
+    auto it = models_.find(&model);
+    if (it != models_.end()) return it->second;
+    std::vector<gpu_piece> out;
+    std::map<int, texture_info> images;
+    for (auto& p : model_pieces(model)) {
+        texture_info tex;
+        if (p.image >= 0) {
+            auto found = images.find(p.image);
+            if (found != images.end()) tex = found->second;
+            else {
+                // Decoded only when small enough for a model's texture: the reader keeps
+                // the file's bytes as they are.
+                const auto& bytes = model.images[std::size_t(p.image)].bytes;
+                int w = 0, h = 0, n = 0;
+                if (!bytes.empty() && stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) && w > 0 && h > 0 &&
+                    w <= 2048 && h <= 2048)
+                    if (unsigned char* px = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4)) {
+                        tex = {upload_rgba(w, h, px, true), std::max(w, h)};
+                        stbi_image_free(px);
+                    }
+                images[p.image] = tex;
+            }
+        }
+        out.push_back({p.node, upload(p.mesh), p.color, p.emissive, tex});
+    }
+    for (auto& [i, t] : images)
+        if (t.id) model_textures_.push_back(t.id);
+    return models_.emplace(&model, std::move(out)).first->second;
+}
+
+void renderer::add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale) {
+    const auto& pieces = pieces_for(*mr.loaded);
+    for (const node_pose& pose : node_poses(*mr.loaded, mr.node_index, mr.skipped)) {
+        const glm::mat4 at = m * pose.transform;
+        // Pieces are in node order, a few per node.
+        for (const auto& p : pieces)
+            if (p.node == pose.node && p.mesh->count > 0)
+                drawables_.push_back({p.mesh.get(), at, p.color, p.emissive, p.texture.id, scale, false});
+    }
 }
 
 renderer::texture_info renderer::texture_for(const engine::texture* t, const std::string& assets_dir) {
@@ -346,6 +398,15 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
     for (auto& c : o.components()) {
         auto* mr = dynamic_cast<const engine::mesh_renderer*>(c.get());
         if (!mr || !mr->active_and_enabled()) continue;
+        if (mr->shown_with && !mr->shown_with->active_in_hierarchy()) continue;
+        // On for the first half of each period, in real time (the relay keeps ticking while
+        // paused).
+        if (mr->blink > 0 && std::fmod(now_, double(mr->blink)) >= double(mr->blink) * 0.5) continue;
+        if (mr->loaded) {
+            const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+            add_model(*mr, m, s);
+            continue;
+        }
         glm::vec4 col(mr->color, 1.0f);
         texture_info tex;
         if (mr->material) {
@@ -366,7 +427,7 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
             const float grow = phase < 0.85 ? float(std::sqrt(phase / 0.85)) : float(1.0 - (phase - 0.85) / 0.15) * 0.3f;
             shown = m * glm::scale(glm::mat4(1.0f), glm::vec3(std::max(grow, 0.02f)));
         }
-        drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, tex.id, s, stretched});
+        drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, glm::vec3(0.0f), tex.id, s, stretched});
     }
     for (auto& child : o.children()) walk(*child, m, assets_dir);
 }
@@ -536,6 +597,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
         glUniformMatrix4fv(u->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
         glUniformMatrix3fv(u->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
         glUniform4fv(u->color, 1, glm::value_ptr(d.color));
+        glUniform3fv(u->emissive, 1, glm::value_ptr(d.emissive));
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++stats_.draws;
     }

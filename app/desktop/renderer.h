@@ -7,7 +7,8 @@
 // the screen; an on-screen image shows it when its sprite has the same name (or names it
 // as its file), which is how the cab's mirror is seen.
 //
-// Meshes are built once per shape and size; textures once per texture asset of the run.
+// Meshes are built once per shape and size, and once per model (its nodes placed at
+// their poses each frame); textures once per texture asset of the run.
 // Needs a current GLES 3 context for its whole life.
 #pragma once
 
@@ -26,9 +27,13 @@ class runtime;
 class texture;
 class camera;
 class object;
+class model;
+class mesh_renderer;
 }  // namespace engine
 
 namespace desktop {
+
+struct mesh_data;
 
 struct render_stats {
     int cameras = 0;
@@ -70,6 +75,7 @@ private:
         const gpu_mesh* mesh;
         glm::mat4 model;
         glm::vec4 color;
+        glm::vec3 emissive;
         unsigned texture;
         float scale;  // largest axis scale, for the bounding sphere
         bool stretched;  // sampled without mipmaps
@@ -79,7 +85,18 @@ private:
         int width = 0;
     };
 
+    struct gpu_piece {
+        int node;
+        std::unique_ptr<gpu_mesh> mesh;
+        glm::vec4 color;
+        glm::vec3 emissive;
+        texture_info texture;
+    };
+
     const gpu_mesh& mesh_for(const std::string& shape, glm::vec3 size);
+    std::unique_ptr<gpu_mesh> upload(const mesh_data& data);
+    const std::vector<gpu_piece>& pieces_for(const engine::model& m);
+    void add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale);
     texture_info texture_for(const engine::texture* t, const std::string& assets_dir);
     void collect(engine::runtime& rt);
     void walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir);
@@ -88,7 +105,7 @@ private:
 
     struct scene_uniforms {
         unsigned program = 0;
-        int mvp = -1, normal_mat = -1, color = -1, tex = -1, light_dir = -1, light_color = -1, ambient = -1, fog_color = -1,
+        int mvp = -1, normal_mat = -1, color = -1, emissive = -1, tex = -1, light_dir = -1, light_color = -1, ambient = -1, fog_color = -1,
             fog_range = -1;
     };
     scene_uniforms plain_, textured_;
@@ -98,6 +115,8 @@ private:
     } us_{};
     std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<gpu_mesh>> meshes_;
     std::map<const engine::texture*, texture_info> textures_;
+    std::map<const engine::model*, std::vector<gpu_piece>> models_;
+    std::vector<unsigned> model_textures_;
     std::map<std::string, unsigned> images_;
     std::map<std::string, target> targets_;
     std::vector<drawable> drawables_;
