@@ -83,6 +83,8 @@ public:
     float forward_speed() const;
     // 0 the lowest gear (also while driving backward) .. 5 (the pinned value while pinned).
     int current_gear() const;
+    // The front wheels' steering angle in radians, positive to the right.
+    float steer_angle() const { return steer_angle_; }
     // 0 with the engine off.
     float engine_rpm() const { return engine_running ? rpm_ : 0.0f; }
     // Between the limits as the revs go from idle to the top: min at idle, max at the top,
