@@ -9,6 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kit  # noqa: E402
+from mathutils import Vector  # noqa: E402
 
 H = 10.0  # half the footprint
 
@@ -26,6 +27,12 @@ def walls():
 def box_on_wall(p, place, u0, u1, y0, y1, w0, w1, mat, bevel=0.0):
     a, b = place(u0, y0, w0), place(u1, y1, w1)
     p.box(tuple(min(a[i], b[i]) for i in range(3)), tuple(max(a[i], b[i]) for i in range(3)), mat, bevel=bevel)
+
+
+def quad_on_wall(p, place, u0, u1, y0, y1, w, mat):
+    """A flat panel on the wall, facing out of it: windows cost two triangles each."""
+    out = Vector(place(0, 0, 1)) - Vector(place(0, 0, 0))
+    p.quad_facing([place(u0, y0, w), place(u1, y0, w), place(u1, y1, w), place(u0, y1, w)], out, mat)
 
 
 def building(name, x, height, paint, floors_from=4.0, floor_h=3.0, cols=5, shops=True, balconies=False, awning="awning_red"):
@@ -47,8 +54,8 @@ def building(name, x, height, paint, floors_from=4.0, floor_h=3.0, cols=5, shops
                 u0 = -H + c * step + 0.4
                 u1 = u0 + step - 0.8
                 mat = "dark" if c == cols // 2 else "glass"
-                box_on_wall(p, place, u0, u1, 0.6 if mat == "glass" else 0.0, 3.2, 0.0, 0.04, mat)
-                box_on_wall(p, place, u0 - 0.1, u1 + 0.1, 3.2, 3.3, 0.0, 0.08, "trim")
+                quad_on_wall(p, place, u0 - 0.1, u1 + 0.1, 0.5 if mat == "glass" else 0.0, 3.3, 0.02, "trim")
+                quad_on_wall(p, place, u0, u1, 0.6 if mat == "glass" else 0.0, 3.2, 0.04, mat)
             box_on_wall(p, place, -H + 0.4, H - 0.4, 3.3, 3.45, 0.0, 1.4, awning if wi % 2 == 0 else "awning_green")
         y = floors_from
         while y + floor_h <= height - 0.5:
@@ -56,12 +63,12 @@ def building(name, x, height, paint, floors_from=4.0, floor_h=3.0, cols=5, shops
                 uc = -H + (c + 0.5) * step
                 count += 1
                 mat = "window_lit" if count % lit_every == 0 else "glass"
-                box_on_wall(p, place, uc - 1.0, uc + 1.0, y + 0.6, y + 2.3, 0.0, 0.03, mat)
-                box_on_wall(p, place, uc - 1.1, uc + 1.1, y + 0.5, y + 0.62, 0.0, 0.15, "white")
-                box_on_wall(p, place, uc - 1.1, uc + 1.1, y + 2.3, y + 2.4, 0.0, 0.06, "trim")
+                # A frame and the pane in front of it; a sill under every other column.
+                quad_on_wall(p, place, uc - 1.1, uc + 1.1, y + 0.5, y + 2.4, 0.02, "white")
+                quad_on_wall(p, place, uc - 0.95, uc + 0.95, y + 0.62, y + 2.28, 0.04, mat)
                 if balconies and c % 2 == 0:
                     box_on_wall(p, place, uc - 1.2, uc + 1.2, y + 0.3, y + 0.45, 0.0, 0.9, "concrete")
-                    box_on_wall(p, place, uc - 1.2, uc + 1.2, y + 0.45, y + 1.1, 0.8, 0.9, "grey")
+                    quad_on_wall(p, place, uc - 1.2, uc + 1.2, y + 0.45, y + 1.1, 0.9, "grey")
             y += floor_h
 
 

@@ -220,6 +220,13 @@ class Part:
         f = self.bm.faces.new(vs)
         self._new_faces([f], mat)
 
+    def quad_facing(self, points, outward, mat):
+        """A flat face through the points, turned to face `outward` (game frame)."""
+        a, b, c = (Vector(p) for p in points[:3])
+        n = (b - a).cross(c - a)
+        pts = list(points) if n.dot(Vector(outward)) >= 0 else list(reversed(points))
+        self.poly(pts, mat)
+
     def prism(self, outline, x0, x1, mat):
         """An outline in the (z, y) plane pushed from x0 to x1: a side profile."""
         n = len(outline)
