@@ -166,13 +166,18 @@ struct reader {
         if (p.indices >= 0) {
             view idx;
             if (!accessor(p.indices, "indices", idx)) return false;
-            if (idx.width != 1 || idx.component == TINYGLTF_COMPONENT_TYPE_FLOAT) return fail("indices: not integers");
+            if (idx.width != 1 || (idx.component != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                                   idx.component != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+                                   idx.component != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
+                return fail("indices: not unsigned integers");
             if (idx.count % 3) return fail("indices: not whole triangles");
             out.indices.resize(idx.count);
+            const std::size_t cb = component_bytes(idx.component);
             for (std::size_t i = 0; i < idx.count; ++i) {
-                const float f = at(idx, i, 0);
-                if (!(f >= 0) || f >= float(n)) return fail("indices: index " + std::to_string(std::uint64_t(f)) + " out of range");
-                out.indices[i] = static_cast<std::uint32_t>(f);
+                std::uint32_t v = 0;
+                std::memcpy(&v, idx.base + i * idx.stride, cb);  // little-endian, as the format is
+                if (v >= n) return fail("indices: index " + std::to_string(v) + " out of range");
+                out.indices[i] = v;
             }
         } else {
             if (n % 3) return fail("vertices: not whole triangles");
