@@ -865,6 +865,14 @@ bullet_world* bullet_world::of(runtime& rt) { return dynamic_cast<bullet_world*>
 
 btDiscreteDynamicsWorld& bullet_world::dynamics() { return p_->world; }
 
+float bullet_world::ray_fraction(glm::vec3 from, glm::vec3 to, int mask) {
+    btCollisionWorld::ClosestRayResultCallback cb(to_bt(from), to_bt(to));
+    cb.m_collisionFilterGroup = group_query;
+    cb.m_collisionFilterMask = mask;
+    p_->world.rayTest(to_bt(from), to_bt(to), cb);
+    return cb.hasHit() ? float(cb.m_closestHitFraction) : 1.0f;
+}
+
 void bullet_world::step(runtime& rt, double dt) {
     impl& p = *p_;
     if (!p.scanned) p.scan(rt);

@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <memory>
 
+#include <glm/glm.hpp>
+
 #include "engine/physics_world.h"
 
 class btDiscreteDynamicsWorld;
@@ -58,6 +60,9 @@ public:
     void step(runtime& rt, double dt) override;
 
     btDiscreteDynamicsWorld& dynamics();
+    // How far along the segment from `from` to `to` (0 to 1) it first meets a solid thing
+    // of the `mask` groups; 1 when it meets nothing.
+    float ray_fraction(glm::vec3 from, glm::vec3 to, int mask = mask_query);
     // The collider that a native object (and a child index of its shape) stands for.
     collider* collider_of(const btCollisionObject* obj, int child_index = -1) const;
     rigid_body* body_of(const collider& c) const;

@@ -289,6 +289,27 @@ std::size_t model::triangle_count() const {
     return t;
 }
 
+void model::bounds(int node, glm::vec3& lo, glm::vec3& hi) const {
+    lo = glm::vec3(std::numeric_limits<float>::max());
+    hi = -lo;
+    std::vector<std::pair<int, glm::mat4>> todo;
+    if (node >= 0) todo.emplace_back(node, glm::mat4(1.0f));
+    else
+        for (int r : roots) todo.emplace_back(r, nodes[std::size_t(r)].local());
+    while (!todo.empty()) {
+        auto [n, m] = todo.back();
+        todo.pop_back();
+        for (const auto& p : nodes[std::size_t(n)].primitives)
+            for (const auto& v : p.vertices) {
+                const glm::vec3 w = glm::vec3(m * glm::vec4(v.position, 1.0f));
+                lo = glm::min(lo, w);
+                hi = glm::max(hi, w);
+            }
+        for (int c : nodes[std::size_t(n)].children) todo.emplace_back(c, m * nodes[std::size_t(c)].local());
+    }
+    if (lo.x > hi.x) lo = hi = glm::vec3(0.0f);
+}
+
 std::unique_ptr<model> read_model(const std::uint8_t* data, std::size_t size, const std::string& name, std::string& error) {
     error.clear();
     const std::string where = "model " + name + ": ";

@@ -70,6 +70,10 @@ public:
     // The node's transform into the model's frame, at rest.
     glm::mat4 rest_transform(int node) const;
     std::size_t triangle_count() const;
+    // The box holding every vertex at rest: of the whole model in its frame (node -1),
+    // or of a node and its children with the node's pivot at the origin, as a renderer
+    // naming that node draws it.
+    void bounds(int node, glm::vec3& lo, glm::vec3& hi) const;
 };
 
 // Limits far beyond the game's models (the bus is some thousands of triangles) that stop

@@ -34,6 +34,9 @@ sox -n "${fmt[@]}" "$out/error.wav" synth 0.35 square 200 vol 0.4 lowpass 1200 f
 sox -n "${fmt[@]}" "$out/unlock.wav" synth 0.12 sine 660 : synth 0.12 sine 880 : synth 0.2 sine 1320 norm -6
 sox -n "${fmt[@]}" "$out/complete.wav" synth 0.15 sine 523 : synth 0.15 sine 659 : synth 0.15 sine 784 : synth 0.4 sine 1046 norm -6
 
+# Road sounds: rumble strips and a passing vehicle.
+"$(dirname "$0")/make_road_sounds.sh" "$out"
+
 # Spoken prompts (their captions are set on the clips in the scenes).
 say() {
     local name="$1" words="$2"

@@ -42,7 +42,9 @@ screen_rect ad_overlay::banner_rect(glm::vec2 screen, bool right) {
 }
 
 screen_rect ad_overlay::close_rect(glm::vec2 screen) {
-    const float s = ui_scale(screen), e = 56.0f * s, m = 16.0f * s;
+    // In the corner above the game's top row of buttons (which start 68 reference pixels
+    // down), so that a tap meant for closing never lands on the pause button behind.
+    const float s = ui_scale(screen), e = 56.0f * s, m = 6.0f * s;
     return {{screen.x - e - m, m}, {screen.x - m, m + e}};
 }
 

@@ -32,6 +32,9 @@ const char* method_of(action a) {
     case action::control_scheme: return "controlchange";
     case action::brake_sound: return "breek";
     case action::respawn: return "re_born";
+    case action::door: return "opendoor";
+    case action::toll_pay: return "coin";
+    case action::toll_video: return "rewrd";
     default: return nullptr;
     }
 }
@@ -111,6 +114,7 @@ bool input_router::menu_mode(engine::runtime& rt) const { return rt.time_scale()
 
 void input_router::forget_run() {
     horn_ = nullptr;
+    ui_ = nullptr;
     focus_ = nullptr;
     held_.clear();
     key_steer_ = 0;
@@ -149,6 +153,8 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
     if (!down) return;
     switch (a) {
     case action::pause:
+        // The same key takes the player back out of the pause panel.
+        if (press_bound(rt, "resume")) return;
         if (!press_bound(rt, "pause")) pause_level(rt);
         return;
     case action::help: out.toggle_help = true; return;
@@ -162,9 +168,10 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
 }
 
 void input_router::move_focus(engine::runtime& rt, int dir) {
+    // Only what a tap could reach: not the buttons under the pause panel's backdrop.
     std::vector<engine::button*> list;
     for (auto* b : rt.find_all<engine::button>())
-        if (b->can_press()) list.push_back(b);
+        if (b->can_press() && (!ui_ || ui_->reachable(b))) list.push_back(b);
     if (list.empty()) {
         focus_ = nullptr;
         return;
@@ -298,6 +305,7 @@ void input_router::rumble(engine::runtime& rt) {
 
 void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt) {
     rumble(rt);
+    ui_ = &ui;
     if (menu_mode(rt)) {
         if (focus_) {
             bool live = false;

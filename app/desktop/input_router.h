@@ -85,6 +85,7 @@ private:
     bool driving_input_ = false;  // last frame wrote the vehicle's throttle and brake
     bool steer_input_ = false;    // ... and its steering
     screen_rect drag_rect_;
+    const ui_layer* ui_ = nullptr;  // the last frame's layout: what a tap could reach
     engine::button* horn_ = nullptr;
     engine::button* focus_ = nullptr;
     float wheel_start_angle_ = 0.0f;

@@ -79,6 +79,31 @@ const ui_layer::element* ui_layer::find(const std::string& name) const {
     return nullptr;
 }
 
+engine::button* ui_layer::button_at(glm::vec2 p) const {
+    for (auto it = layout_.rbegin(); it != layout_.rend(); ++it) {
+        if (!it->rect.contains(p)) continue;
+        if (auto* b = it->obj->get_component<engine::button>(); b && b->active_and_enabled()) {
+            if (b->can_press()) return b;
+            if (it->obj->get_component<engine::image>()) return nullptr;  // a greyed button's face
+            continue;
+        }
+        auto* img = it->obj->get_component<engine::image>();
+        if (!img || !img->active_and_enabled() || img->opacity <= 0.0f) continue;
+        // A picture on a button (its ring, its lock) is part of that button.
+        for (const engine::object* o = it->obj->parent(); o; o = o->parent())
+            if (auto* b = o->get_component<engine::button>(); b && b->active_and_enabled())
+                return b->can_press() ? b : nullptr;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+bool ui_layer::reachable(const engine::button* b) const {
+    for (auto& e : layout_)
+        if (&b->owner() == e.obj) return button_at(e.rect.centre()) == b;
+    return false;
+}
+
 void ui_layer::walk(engine::object& o, const screen_rect& parent, glm::vec2 screen, float scale) {
     if (!o.active_in_hierarchy()) return;
     screen_rect r = parent;
@@ -144,15 +169,7 @@ void ui_layer::draw(engine::runtime& rt, ImDrawList* dl, ImFont* font, glm::vec2
     for (auto* root : rt.roots()) walk(*root, whole, screen, scale);
 
     // The topmost pressable button under the pointer.
-    engine::button* over = nullptr;
-    if (!pointer_blocked)
-        for (auto it = layout_.rbegin(); it != layout_.rend(); ++it) {
-            auto* b = it->obj->get_component<engine::button>();
-            if (b && b->can_press() && it->rect.contains(p.position)) {
-                over = b;
-                break;
-            }
-        }
+    engine::button* over = pointer_blocked ? nullptr : button_at(p.position);
     for (auto& e : layout_) {
         const int first = dl->VtxBuffer.Size;
         draw_element(rt, e, dl, font, scale, over && e.obj == &over->owner());

@@ -17,7 +17,8 @@
 // in its rectangle at its font size times the scale.
 //
 // Pointer. A press on the topmost pressable button calls pointer_down(); the release calls
-// pointer_up(), and press() when it ends on the same button.
+// pointer_up(), and press() when it ends on the same button. A picture in front of a
+// button (a panel's backdrop, a lock) takes the tap unless it belongs to the button.
 #pragma once
 
 #include <string>
@@ -76,6 +77,11 @@ public:
     // Turns an element's drawing about its centre this frame (the steering wheel).
     void turn(const engine::object* o, float radians) { turns_.push_back({o, radians}); }
     const element* find(const std::string& name) const;
+    // The pressable button a tap at `p` reaches in the last frame's layout, if any.
+    engine::button* button_at(glm::vec2 p) const;
+    // Whether a tap on the middle of this button would reach it (it is shown, pressable
+    // and nothing in front of it takes the tap).
+    bool reachable(const engine::button* b) const;
 
 private:
     void walk(engine::object& o, const screen_rect& parent, glm::vec2 screen, float scale);

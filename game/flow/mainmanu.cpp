@@ -106,6 +106,10 @@ void mainmanu::describe(engine::type_builder<mainmanu>& t) {
 // ---- creation and frame ------------------------------------------------------------------
 
 void mainmanu::start() {
+    // The menu always runs: a level left from its pause (for example the next-level button
+    // after the last level, pressed on the pause panel) would otherwise leave the time
+    // scale at 0, with no garage model and a loading panel that never ends.
+    rt().set_time_scale(1.0);
     auto& store = rt().store();
     if (store.read("c") <= 0) {
         add_stored(store, "coins", first_run_grant);
@@ -321,7 +325,10 @@ void mainmanu::buy(std::int32_t price, const char* owned_key, engine::object* bu
         return;
     }
     unlock_sound->play();
+    // A damaged save may hold a negative flag: adding 1 would take the coins and leave
+    // the vehicle for sale, so a purchase always leaves it owned.
     add_stored(store, owned_key, 1);
+    if (store.read(owned_key) < 1) store.write(owned_key, 1);
     buy_button->set_active(false);
     lockimg->set_active(false);
     store.write("coins", store.read("coins") - price);

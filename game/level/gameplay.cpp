@@ -342,6 +342,8 @@ void gameplay::apply_sound_setting() { rt().set_listener_volume(mainmanu::forsou
 // ---- every physics step ------------------------------------------------------------------------
 
 void gameplay::physics_step() {
+    // Both set-ups (this one and the placement's) are done by the first step.
+    if (!arrival_.taken) arrival_ = {true, city->active_self(), m_env->active_self(), f ? f->far_clip : 0.0f};
     const int position = g->gear_position();
     if (position == platform::gear_button::drive) {
         img->sprite = s1;
@@ -572,7 +574,22 @@ void gameplay::breek() {
     if (carspeed->speed_kmh() > 5.0f) brake->play();
 }
 
-void gameplay::re_born() { relocate(re); }
+void gameplay::re_born() {
+    relocate(re);
+    // Back at the spawn point the town and the countryside look as they did on arrival,
+    // and the volumes that hid or showed them on the way out work again.
+    if (!arrival_.taken) return;
+    city->set_active(arrival_.city);
+    m_env->set_active(arrival_.m_env);
+    far_clip(arrival_.far);
+    for (auto* v : passed_env_volumes_) v->set_active(true);
+    passed_env_volumes_.clear();
+}
+
+void gameplay::passed_env_volume(engine::object& volume) {
+    volume.set_active(false);
+    passed_env_volumes_.push_back(&volume);
+}
 
 void gameplay::stoooooop() { stp->waiting = true; }
 
@@ -613,11 +630,11 @@ void gameplay::trigger_entered(engine::object& other) {
         other.set_active(false);
     } else if (other.compare_tag("cityhide")) {
         far_clip(90.0f);
-        other.set_active(false);
+        passed_env_volume(other);
         city->set_active(false);
     } else if (other.compare_tag("cammcube")) {
         stooop->set_active(true);
-        other.set_active(false);
+        passed_env_volume(other);
         if (pk == 4) {
             city->set_active(false);
             far_clip(150.0f);
@@ -628,7 +645,7 @@ void gameplay::trigger_entered(engine::object& other) {
         }
     } else if (other.compare_tag("cityshow")) {
         far_clip(100.0f);
-        other.set_active(false);
+        passed_env_volume(other);
         city->set_active(true);
     } else if (other.compare_tag("start_parking")) {
         start_parking(other);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/audio_source.h"
@@ -229,4 +230,15 @@ private:
 
     engine::camera* f = nullptr;
     engine::camera* ff = nullptr;
+
+    // The world as the vehicle found it at its spawn point, and the one-shot volumes that
+    // changed it since: RESET shows the world so again and arms them for the next pass.
+    struct arrival_view {
+        bool taken = false;
+        bool city = true;
+        bool m_env = true;
+        float far = 0.0f;
+    } arrival_;
+    std::vector<engine::object*> passed_env_volumes_;
+    void passed_env_volume(engine::object& volume);
 };

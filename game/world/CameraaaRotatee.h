@@ -1,5 +1,7 @@
 // Swings a camera slowly round a fixed centre, always looking at it: the garage view of
-// the main menu. The centre is where the target stood when the camera came up.
+// the main menu and the end view of a level. The centre is where the target stood when
+// the camera came up. A wall between the centre and the camera pulls the camera in
+// front of it, so the view never shows the inside of a building.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -19,4 +21,9 @@ public:
 protected:
     void start() override;
     void update() override;
+
+private:
+    // Where the orbit has the camera, before a wall pulls it in.
+    glm::vec3 orbit_{0.0f};
+    void keep_in_front_of_walls();
 };

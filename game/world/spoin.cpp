@@ -45,6 +45,7 @@ void spoin::describe(engine::type_builder<spoin>& t) {
     t.field("mountains", &spoin::mountains);
     t.field("trafic", &spoin::trafic);
     t.field("d_light", &spoin::d_light);
+    t.field("re", &spoin::re).optional();
 }
 
 bool spoin::light_up(float ambient, bool sun, std::size_t sky) {
@@ -90,6 +91,10 @@ void spoin::position() {
         return;
     myplayer->set_position(at->position());
     myplayer->set_rotation(at->rotation());
+    if (re) {
+        re->set_position(at->position());
+        re->set_rotation(at->rotation());
+    }
 }
 
 HR_COMPONENT(spoin)

@@ -38,6 +38,9 @@ public:
     engine::object* mountains = nullptr;
     engine::object* trafic = nullptr;
     engine::object* d_light = nullptr;
+    // The level controller's respawn point: set-up puts it at the level's spawn point, so
+    // that RESET brings the vehicle back into its own level wherever that level lies.
+    engine::object* re = nullptr;
 
     static void describe(engine::type_builder<spoin>& t);
 

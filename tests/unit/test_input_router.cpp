@@ -72,6 +72,9 @@ TEST_F(input_router_test, CabKeysPressTheShownPressableButton) {
     bound_button("start_shown", "startbus");
     bound_button("camera_greyed", "switchcamera").interactable = false;
     bound_button("lights", "headlights");
+    bound_button("door", "opendoor");
+    bound_button("pay", "coin");
+    bound_button("video", "rewrd").owner().set_active(false);
     frames(1);
     take();
     const struct {
@@ -82,6 +85,9 @@ TEST_F(input_router_test, CabKeysPressTheShownPressableButton) {
         {SDLK_c, {}},               // the camera button is greyed
         {SDLK_l, {"lights.poke"}},
         {SDLK_m, {}},               // no mirror button in this cab
+        {SDLK_o, {"door.poke"}},
+        {SDLK_t, {"pay.poke"}},
+        {SDLK_v, {}},               // the toll panel's video button is hidden
     };
     for (auto& c : cases) {
         send(c.key, true);
@@ -244,6 +250,36 @@ TEST(input_router_pause, LevelPausesThroughItsOwnHandlerOnlyOnce) {
         EXPECT_DOUBLE_EQ(level.rt().time_scale(), 0.0);
         EXPECT_FLOAT_EQ(level.rt().listener_volume(), 0.0f);
         EXPECT_FALSE(desktop::input_router::pause_level(level.rt())) << "already paused";
+    }
+    std::filesystem::remove_all(data);
+}
+
+// P (or Esc) pauses and, on the pause panel, resumes; also in an end view, where the
+// level's canvas with its pause button is hidden.
+TEST(input_router_pause, ThePauseKeyResumesFromThePausePanel) {
+    char tmpl[] = "/tmp/hr-pause-test-XXXXXX";
+    const std::filesystem::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context level(HR_SOURCE_ASSETS, data, "pause");
+        level.start_run("gameplay");
+        level.advance_frames(2);
+        desktop::input_router router;
+        desktop::client_requests req;
+        auto* panel = level.rt().find_object("/Overlay/pause");
+        ASSERT_NE(panel, nullptr);
+        for (bool end_view : {false, true}) {
+            level.rt().find_object("/Canvas")->set_active(!end_view);
+            for (SDL_Keycode k : {SDLK_p, SDLK_ESCAPE}) {
+                router.handle(key_event(k, true), level.rt(), req);
+                router.handle(key_event(k, false), level.rt(), req);
+                EXPECT_DOUBLE_EQ(level.rt().time_scale(), 0.0) << "end view " << end_view;
+                EXPECT_TRUE(panel->active_in_hierarchy());
+                router.handle(key_event(k, true), level.rt(), req);
+                router.handle(key_event(k, false), level.rt(), req);
+                EXPECT_DOUBLE_EQ(level.rt().time_scale(), 1.0) << "end view " << end_view;
+                EXPECT_FALSE(panel->active_in_hierarchy());
+            }
+        }
     }
     std::filesystem::remove_all(data);
 }

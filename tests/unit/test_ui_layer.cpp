@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "app/desktop/ad_overlay.h"
+#include "app/desktop/input_router.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
+#include "engine/settings_store.h"
+#include "engine/text.h"
 #include "engine/type_registry.h"
 #include "engine_fixture.h"
 #include "platform/control_mode_switch.h"
@@ -242,7 +248,7 @@ protected:
         std::vector<desktop::ui_layer::element> out;
         for (const auto& e : ui_.layout()) {
             bool on_panel = false;
-            for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels";
+            for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels" || o->name() == "Overlay";
             static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances"};
             if (on_panel == panels && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
         }
@@ -291,6 +297,138 @@ TEST_F(hud_layout_test, ThePausePanelsButtonsStandApart) {
         EXPECT_EQ(hud(screen, true).size(), 4u);  // menu, restart, resume, captions
         EXPECT_EQ(overlaps(screen, true), "") << screen.x << "x" << screen.y;
     }
+}
+
+// Tab moves the focus only over what a tap could reach: on the pause panel its own four
+// buttons, never the HUD's under its backdrop; a tap on a HUD button there does nothing.
+TEST_F(hud_layout_test, FocusAndTapsOnThePausePanelReachOnlyItsButtons) {
+    ctx_->rt().find_object("/Canvas/hud/pause")->get_component<engine::button>()->press();
+    ctx_->advance_frames(1);
+    const glm::vec2 screen{1560, 720};
+    hud(screen);
+    desktop::input_router router;
+    router.apply(ctx_->rt(), ui_, {}, screen, 1.0 / 60.0);
+    std::set<std::string> focused;
+    for (int i = 0; i < 12; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_TAB;
+        desktop::client_requests req;
+        router.handle(e, ctx_->rt(), req);
+        ASSERT_NE(router.focus(), nullptr);
+        focused.insert(router.focus()->owner().path());
+    }
+    EXPECT_EQ(focused, (std::set<std::string>{"/Overlay/pause/resume", "/Overlay/pause/restart", "/Overlay/pause/menu",
+                                              "/Overlay/pause/captions"}));
+    const auto* cam = ui_.find("camera");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(ui_.button_at(cam->rect.centre()), nullptr);
+    EXPECT_NE(ui_.button_at(ui_.find("resume")->rect.centre()), nullptr);
+}
+
+// The adverts' own controls (the corner banners and the full-screen adverts' close
+// control) lie over no game control: not over the HUD, nor over the completion panel that
+// shows with the banners, on 16:9 and 19.5:9 screens.
+TEST_F(hud_layout_test, NoAdvertControlLiesOverAGameControl) {
+    for (bool with_panel : {false, true}) {
+        ctx_->rt().find_object("/Canvas/panels/pick_complete")->set_active(with_panel);
+        ctx_->advance_frames(1);
+        for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720), glm::vec2(2340, 1080), glm::vec2(1920, 1080)}) {
+            auto game = hud(screen);
+            for (auto& e : hud(screen, true)) game.push_back(e);
+            ASSERT_GT(game.size(), 10u);
+            const struct {
+                const char* name;
+                desktop::screen_rect r;
+            } adverts[] = {{"left banner", desktop::ad_overlay::banner_rect(screen, false)},
+                           {"right banner", desktop::ad_overlay::banner_rect(screen, true)},
+                           {"close control", desktop::ad_overlay::close_rect(screen)}};
+            for (auto& ad : adverts)
+                for (auto& e : game) {
+                    const auto& b = e.rect;
+                    EXPECT_FALSE(ad.r.min.x < b.max.x && b.min.x < ad.r.max.x && ad.r.min.y < b.max.y && b.min.y < ad.r.max.y)
+                        << ad.name << " over " << e.obj->path() << " at " << screen.x << "x" << screen.y;
+                }
+        }
+    }
+}
+
+// The menu's coin balance stays in its box beside the coin icon for every value the
+// store can hold: the text's rectangle is clear of the icon, and the longest numbers,
+// shrunk as far as the text drawing shrinks, still fit it on one line.
+TEST(menu_layout, TheCoinBalanceFitsBesideItsIconForEvery32BitValue) {
+    char tmpl[] = "/tmp/hr-coins-test-XXXXXX";
+    const std::filesystem::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "coins");
+        ctx.start_run("mainmanu");
+        imgui_context imgui;
+        // The client's own font where the machine has it: its digits are wider.
+        ImFont* font = imgui.font;
+        const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        if (std::filesystem::exists(dejavu)) {
+            font = ImGui::GetIO().Fonts->AddFontFromFileTTF(dejavu, 40.0f);
+            unsigned char* px = nullptr;
+            int w = 0, h = 0;
+            ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+        }
+        desktop::ui_layer ui{nullptr};
+        for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)})
+            for (std::int32_t coins : {std::numeric_limits<std::int32_t>::min(), -1, 0, 2147483647}) {
+                ctx.rt().store().write("coins", coins);
+                ctx.advance_frames(1);
+                ImGui::GetIO().DisplaySize = ImVec2(screen.x, screen.y);
+                ImGui::NewFrame();
+                ui.draw(ctx.rt(), ImGui::GetBackgroundDrawList(), font, screen, {{-1, -1}, false}, false);
+                ImGui::EndFrame();
+                const auto *box = ui.find("coins"), *icon = ui.find("icon"), *value = ui.find("value");
+                ASSERT_TRUE(box && icon && value);
+                const auto* txt = value->obj->get_component<engine::text>();
+                ASSERT_EQ(txt->value, std::to_string(coins));
+                const auto& v = value->rect;
+                EXPECT_GE(v.min.x, icon->rect.max.x) << coins;
+                EXPECT_GE(v.min.x, box->rect.min.x);
+                EXPECT_LE(v.max.x, box->rect.max.x);
+                const float smallest = txt->font_size * desktop::ui_scale(screen) * 0.6f;
+                EXPECT_LE(font->CalcTextSizeA(smallest, FLT_MAX, 0.0f, txt->value.c_str()).x, v.size().x)
+                    << coins << " at " << screen.x << "x" << screen.y;
+            }
+    }
+    std::filesystem::remove_all(data);
+}
+
+// A locked level's button shows its lock and, above it, its number.
+TEST(menu_layout, ALockedLevelButtonShowsItsNumberAboveItsLock) {
+    char tmpl[] = "/tmp/hr-locks-test-XXXXXX";
+    const std::filesystem::path data = mkdtemp(tmpl);
+    {
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "locks");
+        ctx.start_run("mainmanu");
+        ctx.rt().find_object("/Canvas/mainmnau_panel")->set_active(false);
+        ctx.rt().find_object("/Canvas/pick_level")->set_active(true);
+        ctx.advance_frames(1);
+        imgui_context imgui;
+        desktop::ui_layer ui{nullptr};
+        for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)}) {
+            ImGui::NewFrame();
+            ui.draw(ctx.rt(), ImGui::GetBackgroundDrawList(), imgui.font, screen, {{-1, -1}, false}, false);
+            ImGui::EndFrame();
+            int locked = 0;
+            for (auto& e : ui.layout()) {
+                if (e.obj->name() != "lock") continue;
+                ++locked;
+                const auto* button = ui.find(e.obj->parent()->name());
+                ASSERT_NE(button, nullptr);
+                // The label is drawn centred, 26 reference pixels high (less on a low button).
+                const float label = std::min(26.0f * desktop::ui_scale(screen), button->rect.size().y * 0.55f);
+                const float label_bottom = button->rect.centre().y + label * 0.5f;
+                EXPECT_GE(e.rect.min.y, label_bottom - 1.0f) << e.obj->parent()->name() << " hides its number";
+                EXPECT_LE(e.rect.max.y, button->rect.max.y + 0.5f);
+            }
+            EXPECT_EQ(locked, 9);
+        }
+    }
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace
