@@ -23,9 +23,9 @@ def build(out):
     # Painted lines around the turntable and a walkway.
     for r in range(24):
         a0, a1 = r * math.pi / 12, (r + 0.5) * math.pi / 12
-        h.poly([(math.cos(a0) * 8.2, 0.005, math.sin(a0) * 8.2), (math.cos(a0) * 8.5, 0.005, math.sin(a0) * 8.5),
-                (math.cos(a1) * 8.5, 0.005, math.sin(a1) * 8.5), (math.cos(a1) * 8.2, 0.005, math.sin(a1) * 8.2)][::-1],
-               "yellow")
+        h.quad_facing([(math.cos(a0) * 8.2, 0.005, math.sin(a0) * 8.2), (math.cos(a0) * 8.5, 0.005, math.sin(a0) * 8.5),
+                       (math.cos(a1) * 8.5, 0.005, math.sin(a1) * 8.5), (math.cos(a1) * 8.2, 0.005, math.sin(a1) * 8.2)],
+                      (0, 1, 0), "yellow")
     # Walls: thick boxes whose inner faces the camera sees; a band of paint, shelves.
     for sign in (-1, 1):
         h.box((sign * S - 0.4, 0.0, -S), (sign * S + 0.4, TOP, S), "concrete")
@@ -63,9 +63,9 @@ def build(out):
     for i in range(16):
         a = i * math.pi / 8
         c, s = math.cos(a), math.sin(a)
-        t.poly([(c * 1.0 - s * 0.08, 0.125, s * 1.0 + c * 0.08), (c * 6.8 - s * 0.08, 0.125, s * 6.8 + c * 0.08),
-                (c * 6.8 + s * 0.08, 0.125, s * 6.8 - c * 0.08), (c * 1.0 + s * 0.08, 0.125, s * 1.0 - c * 0.08)][::-1],
-               "trim")
+        t.quad_facing([(c * 1.0 - s * 0.08, 0.125, s * 1.0 + c * 0.08), (c * 6.8 - s * 0.08, 0.125, s * 6.8 + c * 0.08),
+                       (c * 6.8 + s * 0.08, 0.125, s * 6.8 - c * 0.08), (c * 1.0 + s * 0.08, 0.125, s * 1.0 - c * 0.08)],
+                      (0, 1, 0), "trim")
     kit.bake_occlusion(reach=1.5, n_dirs=16, floor=False)
     kit.export(out)
 

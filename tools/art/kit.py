@@ -248,7 +248,9 @@ class Part:
         self._new_faces(list({f for v in verts for f in v.link_faces}), mat)
 
     def finish(self):
-        bmesh.ops.remove_doubles(self.bm, verts=self.bm.verts, dist=1e-5)
+        # Triangulated here, one fixed way: left to the exporter, curved quads came out
+        # split either way from run to run.
+        bmesh.ops.triangulate(self.bm, faces=self.bm.faces[:], quad_method="FIXED", ngon_method="EAR_CLIP")
         uv = self.bm.loops.layers.uv.new("UVMap")
         # Box projection: one metre is one unit, so a tiled texture keeps its size.
         for f in self.bm.faces:
@@ -311,8 +313,9 @@ def _hemisphere(n_dirs):
 
 
 def bake_occlusion(reach=1.2, n_dirs=24, floor=True, strength=0.85):
-    """Darkens each face corner by the share of short rays that hit the model (and the
-    ground under it when `floor`), into a colour attribute the exporter writes as COLOR_0."""
+    """Darkens each vertex by the share of short rays from its faces that hit the model
+    (and the ground under it when `floor`), into a colour attribute the exporter writes
+    as COLOR_0."""
     for p in _parts:
         p.finish()
     bpy.context.view_layer.update()
@@ -334,20 +337,22 @@ def bake_occlusion(reach=1.2, n_dirs=24, floor=True, strength=0.85):
         mesh = p.mesh
         mw = p.obj.matrix_world
         nm = mw.to_3x3().normalized()
-        attr = mesh.color_attributes.new("Col", "BYTE_COLOR", "CORNER")
-        colours = []
+        # Per vertex: Blender 3.4's exporter reads a corner attribute by vertex index, so
+        # the corners of a vertex are averaged here and written once.
+        attr = mesh.color_attributes.new("Col", "BYTE_COLOR", "POINT")
+        total = [0.0] * len(mesh.vertices)
+        count = [0] * len(mesh.vertices)
         for poly in mesh.polygons:
             n = (nm @ poly.normal).normalized()
             # A frame around the normal.
             t = Vector((1, 0, 0)) if abs(n.x) < 0.9 else Vector((0, 1, 0))
             t = (t - n * t.dot(n)).normalized()
             b = n.cross(t)
-            for li in poly.loop_indices:
-                vi = mesh.loops[li].vertex_index
+            centre = mw @ poly.center
+            for vi in poly.vertices:
                 # Pulled a little toward the face centre and off the face so the corner's
                 # own neighbours do not count.
                 corner = mw @ mesh.vertices[vi].co
-                centre = mw @ poly.center
                 origin = corner + (centre - corner) * 0.08 + n * 0.01
                 hits = 0.0
                 for d in dirs:
@@ -355,10 +360,11 @@ def bake_occlusion(reach=1.2, n_dirs=24, floor=True, strength=0.85):
                     loc, _, _, dist = tree.ray_cast(origin, w, reach)
                     if loc is not None:
                         hits += 1.0 - dist / reach
-                ao = 1.0 - strength * hits / n_dirs
-                colours.append((ao, ao, ao, 1.0))
-        for i, c in enumerate(colours):
-            attr.data[i].color = c
+                total[vi] += 1.0 - strength * hits / n_dirs
+                count[vi] += 1
+        for i in range(len(mesh.vertices)):
+            ao = total[i] / count[i] if count[i] else 1.0
+            attr.data[i].color = (ao, ao, ao, 1.0)
         mesh.color_attributes.active_color = attr
     del deps
 
@@ -382,3 +388,39 @@ def export(path):
         export_morph=False,
         use_selection=False,
     )
+    _canonical_triangle_order(path)
+
+
+def _canonical_triangle_order(path):
+    """Sorts each primitive's triangles into one order, in place. Blender 3.4's exporter
+    writes the same vertices and triangles every run, but lists some meshes' triangles in
+    an order that changes from run to run; sorted, the file is the same bytes each time.
+    A triangle keeps its winding: it is only rotated to start at its lowest index."""
+    import json
+    import struct
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    json_len = struct.unpack_from("<I", data, 12)[0]
+    doc = json.loads(data[20:20 + json_len])
+    bin_start = 20 + json_len + 8
+    fmt = {5121: "B", 5123: "H", 5125: "I"}
+    for mesh in doc.get("meshes", []):
+        for prim in mesh["primitives"]:
+            if "indices" not in prim:
+                continue
+            acc = doc["accessors"][prim["indices"]]
+            view = doc["bufferViews"][acc["bufferView"]]
+            code = fmt[acc["componentType"]]
+            size = struct.calcsize(code)
+            at = bin_start + view.get("byteOffset", 0) + acc.get("byteOffset", 0)
+            count = acc["count"]
+            idx = list(struct.unpack_from("<%d%s" % (count, code), data, at))
+            tris = []
+            for t in range(0, count, 3):
+                a, b, c = idx[t:t + 3]
+                m = min(a, b, c)
+                tris.append((a, b, c) if a == m else (b, c, a) if b == m else (c, a, b))
+            tris.sort()
+            struct.pack_into("<%d%s" % (count, code), data, at, *[i for tri in tris for i in tri])
+    with open(path, "wb") as f:
+        f.write(data)
