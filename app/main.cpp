@@ -25,6 +25,9 @@ void usage(std::ostream& out) {
            "  --windowed          play in a window (the default)\n"
            "  --size WxH          window size (default 1280x720)\n"
            "  --no-sound          play silent, with captions for the spoken prompts\n"
+           "  --quality low|high  the picture: low lights per vertex without shadows, high\n"
+           "                      per pixel with the sun's shadows (default: as kept in\n"
+           "                      settings.json, else picked on the first run)\n"
            "  --screenshot FILE   write the last frame as PNG: after --frames N, or with\n"
            "                      --scenario at the end of each run (FILE, FILE-2, ...)\n"
            "  --frames N          stop after N frames\n"
@@ -101,6 +104,13 @@ int main(int argc, char** argv) {
             }
             play.width = w;
             play.height = h;
+        } else if (a == "--quality") {
+            desktop::render_quality q;
+            if (!desktop::parse_quality(value("--quality"), q)) {
+                std::cerr << "heavyroute: --quality needs low or high\n";
+                return 2;
+            }
+            play.quality = q;
         } else if (a == "--no-sound") {
             play.sound = false;
         } else if (a == "--screenshot") {

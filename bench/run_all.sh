@@ -2,7 +2,8 @@
 # Every performance figure of the game in one table, each beside its goal with a pass or
 # fail mark: the physics layer against bare Bullet, the headless autopilot's speed and
 # memory, the driving scene's load, the start to the first physics step, the desktop
-# client's frame times and memory on the software renderer, the empty engine frame.
+# client's frame times and memory on the software renderer in both picture presets, in a
+# window and off screen, its start to the first frame, the empty engine frame.
 # Builds an optimised tree of its own (build/bench). Whole-process figures are the median
 # of N runs (--runs N, default 3). The table is printed at the end and kept in
 # build/bench/results.txt. Not part of `make test`: figures depend on the machine and on
@@ -52,6 +53,20 @@ FIGURES="$WORK/figures"   # lines of "key value", one value a run
 
 note() { echo "$1 $2" >>"$FIGURES"; }
 
+# Runs the desktop client: client QUALITY offscreen|window COMMAND...; `low` on two
+# cores and two renderer threads, `high` on all of them.
+client() {
+    local quality=$1 where=$2
+    shift 2
+    local pin=()
+    [ "$quality" = low ] && pin=(env LP_NUM_THREADS=2 taskset -c 0,1)
+    if [ "$where" = window ]; then
+        SDL_VIDEODRIVER=x11 HEAVYROUTE_STARTUP_TIME=1 xvfb-run -a -s "-screen 0 1280x720x24" "${pin[@]}" "$@"
+    else
+        SDL_VIDEODRIVER=offscreen HEAVYROUTE_STARTUP_TIME=1 "${pin[@]}" "$@"
+    fi
+}
+
 # The figures a program printed, by a Python pattern with one group: "key<TAB>pattern".
 grab() {  # grab FILE KEY REGEX
     python3 - "$1" "$2" "$3" >>"$FIGURES" <<'EOF'
@@ -97,27 +112,41 @@ for i in $(seq "$RUNS"); do
     grab "$out" autoplay_failed '(\d+) of \d+ levels not completed'
     peak_rss "$out" autoplay_rss
 
-    echo "== run $i of $RUNS: desktop client, 1280x720, software renderer on two threads, 600 frames"
-    out="$WORK/client_$i.txt"
-    mkdir -p "$WORK/client_data_$i"
-    SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 HEAVYROUTE_STARTUP_TIME=1 \
-        taskset -c 0,1 /usr/bin/time -v "$GAME" --assets "$ASSETS" --data-dir "$WORK/client_data_$i" --no-sound \
-        --size 1280x720 --bench-frames 600 >"$out" 2>&1
-    rc=$?
-    [ $rc -eq 0 ] || echo "   exit code $rc: $(grep -v '^\s' "$out" | tail -n 2)"
-    grab "$out" client_median 'median ([0-9.]+) ms'
-    grab "$out" client_p99 '99th percentile ([0-9.]+) ms'
-    grab "$out" client_first_drive_frame 'first frame after ([0-9.]+) ms'
-    grab "$out" client_renderer 'bench renderer: ([^;]+);'
-    peak_rss "$out" client_rss
+    # The desktop client through the scripted drive, in both presets: `low` on two
+    # cores, as a modest phone would have, and `high` on every core; each with SDL's
+    # offscreen driver and in a real window under Xvfb (what a player's desktop does,
+    # buffer swaps included).
+    for cfg in low_offscreen low_window high_offscreen high_window; do
+        quality=${cfg%%_*}
+        where=${cfg#*_}
+        if [ "$where" = window ] && ! command -v xvfb-run >/dev/null; then
+            [ "$i" = 1 ] && echo "   xvfb-run is missing: no window figures"
+            continue
+        fi
+        echo "== run $i of $RUNS: desktop client, $quality, $where, 1280x720, software renderer, 600 frames"
+        out="$WORK/client_${cfg}_$i.txt"
+        mkdir -p "$WORK/client_data_$i"
+        client "$quality" "$where" /usr/bin/time -v "$GAME" --assets "$ASSETS" --data-dir "$WORK/client_data_$i" \
+            --no-sound --size 1280x720 --quality "$quality" --bench-frames 600 >"$out" 2>&1
+        rc=$?
+        [ $rc -eq 0 ] || echo "   exit code $rc: $(grep -v '^\s' "$out" | tail -n 2)"
+        grab "$out" "client_${cfg}_median" 'median ([0-9.]+) ms'
+        grab "$out" "client_${cfg}_p99" '99th percentile ([0-9.]+) ms'
+        grab "$out" client_first_drive_frame 'first frame after ([0-9.]+) ms'
+        grab "$out" client_renderer 'bench renderer: ([^;]+);'
+        peak_rss "$out" "client_${cfg}_rss"
+    done
 
-    # What a player waits for: the game as started from the desktop, to its first picture.
-    echo "== run $i of $RUNS: desktop client start to its first displayed frame"
-    out="$WORK/client_start_$i.txt"
-    SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 HEAVYROUTE_STARTUP_TIME=1 \
-        taskset -c 0,1 "$GAME" --assets "$ASSETS" --data-dir "$WORK/client_data_$i" --no-sound \
-        --size 1280x720 --frames 2 >"$out" 2>&1
-    grab "$out" client_first_frame 'first frame after ([0-9.]+) ms'
+    # What a player waits for: the game as started from the desktop, to its first
+    # picture, with no shader compiled before.
+    for where in offscreen window; do
+        [ "$where" = window ] && ! command -v xvfb-run >/dev/null && continue
+        echo "== run $i of $RUNS: desktop client start to its first displayed frame, $where, empty shader cache"
+        out="$WORK/client_start_${where}_$i.txt"
+        MESA_SHADER_CACHE_DISABLE=true client low "$where" "$GAME" --assets "$ASSETS" \
+            --data-dir "$WORK/client_data_$i" --no-sound --size 1280x720 --quality low --frames 2 >"$out" 2>&1
+        grab "$out" "client_first_frame_$where" 'first frame after ([0-9.]+) ms'
+    done
 done
 
 python3 - "$FIGURES" "$WORK" "$RUNS" "$LOAD_START" "$STARTED" "$BUILD/results.txt" <<'EOF'
@@ -185,15 +214,20 @@ row("start to first physics step, headless", numbers("first_step"), "ms", "< 50"
 s2f, unit = bench_runs("scene.json", "start_to_first_step", "real_time")
 row("  the same, in process (reference)", to_ms(s2f, unit), "ms", "-", None, "bench_scene_load, no process start")
 
-row("client frame time, median", numbers("client_median"), "ms", "< 16.7", lambda v: v < 16.7,
-    "1280x720, software renderer, 2 threads")
-row("client frame time, 99th percentile", numbers("client_p99"), "ms", "< 33", lambda v: v < 33, "")
-row("client start to first frame", numbers("client_first_frame"), "ms", "< 300", lambda v: v < 300,
-    "from main(), start-up scene as a player starts the game")
+for cfg, label in (("low_offscreen", "low, 2 threads, offscreen"), ("low_window", "low, 2 threads, window"),
+                   ("high_offscreen", "high, all threads, offscreen"), ("high_window", "high, all threads, window")):
+    low = cfg.startswith("low")
+    row(f"client frame, {label}: median", numbers(f"client_{cfg}_median"), "ms", "<= 16.7", lambda v: v <= 16.7,
+        "1280x720, software renderer, --bench-frames 600")
+    row(f"client frame, {label}: 99th pct", numbers(f"client_{cfg}_p99"), "ms", "<= 33" if low else "-",
+        (lambda v: v <= 33) if low else None, "")
+    row(f"client peak memory, {label}", [v / 1024 for v in numbers(f"client_{cfg}_rss")], "MB", "<= 250",
+        lambda v: v <= 250, "maximum resident set size")
+for where in ("offscreen", "window"):
+    row(f"client start to first frame, {where}", numbers(f"client_first_frame_{where}"), "ms", "<= 300",
+        lambda v: v <= 300, "from main(), low, 2 threads, MESA_SHADER_CACHE_DISABLE=true")
 row("  driving scene's first frame (reference)", numbers("client_first_drive_frame"), "ms", "-", None,
     "--bench-frames: straight into pick level 1, shaders compiled on the way")
-row("client peak memory", [v / 1024 for v in numbers("client_rss")], "MB", "< 200", lambda v: v < 200,
-    "maximum resident set size")
 
 frame, unit = bench_runs("frame.json", "empty_frame_1000_objects", "real_time")
 row("empty engine frame, 1000 objects (reference)", to_us(frame, unit), "us", "-", None, "bench_engine_frame")

@@ -8,6 +8,7 @@ namespace engine {
 void button::describe(type_builder<button>& t) {
     t.field("interactable", &button::interactable);
     t.field("label", &button::label);
+    t.field("icon", &button::icon).optional();
     t.handlers("click", &button::click);
     t.handlers("down", &button::down);
     t.handlers("up", &button::up);

@@ -1,5 +1,9 @@
-// A directional light; it lights the scene while its object is active.
+// A light; it lights the scene while its object is active. A directional light (the sun)
+// shines along its object's +z from far away; a spot light (a vehicle's headlights) sits
+// at its object and lights a cone along +z, fading out to `range` metres.
 #pragma once
+
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -12,6 +16,10 @@ class light : public component {
 public:
     glm::vec3 color{1.0f, 0.97f, 0.9f};
     float intensity = 1.0f;
+    std::string kind = "directional";  // or "spot"
+    float range = 40.0f;               // spot: metres to where its light is gone
+    float spot_angle = 50.0f;          // spot: full opening of the cone, degrees
+    bool spot() const { return kind == "spot"; }
     static void describe(type_builder<light>& t);
 };
 

@@ -17,6 +17,7 @@ void mesh_renderer::describe(type_builder<mesh_renderer>& t) {
     t.field("skip", &mesh_renderer::skip).optional();
     t.field("shown_with", &mesh_renderer::shown_with).optional();
     t.field("blink", &mesh_renderer::blink).optional();
+    t.field("emissive", &mesh_renderer::emissive).optional();
 }
 
 bool mesh_renderer::resolve(model_library& models, std::string& error) {

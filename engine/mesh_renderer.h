@@ -14,7 +14,9 @@
 //   road (asphalt, edge lines, dashed centre line along z), kerb, barrier (striped arm
 //   along x), rail (two rails on sleepers along z), bay_lines (parking bay outline),
 //   fireworks (sparks that keep bursting).
-// An unknown shape is drawn as a box. The builders are app/desktop/mesh_builder.cpp.
+// Parts of shapes that are lamps or windows glow by night on their own; `emissive` is
+// light a shape gives off whatever lights it. An unknown shape is drawn as a box. The
+// builders are app/desktop/mesh_builder.cpp.
 #pragma once
 
 #include <string>
@@ -52,6 +54,9 @@ public:
     // Reads the named model through the run's library and finds the nodes; false with
     // `error` set when the model is broken or lacks a named node.
     bool resolve(model_library& models, std::string& error);
+    // Light a shape gives off whatever lights it (a lit headlight); a model's own
+    // materials carry their emissive colours.
+    glm::vec3 emissive{0.0f};
     static void describe(type_builder<mesh_renderer>& t);
 };
 

@@ -20,6 +20,7 @@
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/renderer.h"
+#include "app/desktop/settings_file.h"
 #include "app/headless/autopilot_tour.h"
 #include "app/headless/first_step.h"
 #include "app/headless/scenario.h"
@@ -165,6 +166,7 @@ bool client::open(std::string& error) {
 
     renderer_ = std::make_unique<renderer>();
     if (!renderer_->init(error)) return false;
+    choose_quality();
     ui_ = std::make_unique<ui_layer>(renderer_.get());
 
     input_bindings b;
@@ -181,6 +183,36 @@ bool client::open(std::string& error) {
     // Scenario pictures and hidden windows draw off screen, where reading back is defined.
     capture_ = opt_.hidden || !opt_.screenshot.empty();
     return true;
+}
+
+void client::choose_quality() {
+    if (opt_.quality) {
+        renderer_->set_quality(*opt_.quality);
+        return;
+    }
+    if (opt_.hidden) return;
+    render_quality kept = render_quality::high;
+    const settings_file prefs(settings_file::default_path());
+    if (auto q = prefs.text("quality"); q && parse_quality(*q, kept)) {
+        renderer_->set_quality(kept);
+        return;
+    }
+    renderer_->set_quality(render_quality::high);
+    picker_ = std::make_unique<quality_picker>();
+    // The parts of a frame are timed apart only while a software renderer is made to
+    // finish them; without that, its work would land in the buffer swap, untimed.
+    timing_.finish = true;
+}
+
+void client::time_for_quality(double frame_seconds) {
+    const auto chosen = picker_->frame(frame_seconds, renderer_->stats().draws);
+    if (!chosen) return;
+    picker_.reset();
+    timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
+    renderer_->set_quality(*chosen);
+    std::string err;
+    if (!settings_file(settings_file::default_path()).set("quality", quality_name(*chosen), err))
+        std::cerr << "heavyroute: " << err << "\n";
 }
 
 void client::load_fonts() {
@@ -523,10 +555,12 @@ bool client::step(double real_dt) {
     dev_->advance(real_dt);
     audio_->update(rt);
     const auto t1 = std::chrono::steady_clock::now();
+    const double drawn_before = timing_.scene + timing_.ui;
     draw(rt, real_dt, true);
     const auto t2 = std::chrono::steady_clock::now();
     timing_.game += std::chrono::duration<double>(t1 - t0).count();
     timing_.draw += std::chrono::duration<double>(t2 - t1).count();
+    if (picker_) time_for_quality(std::chrono::duration<double>(t1 - t0).count() + timing_.scene + timing_.ui - drawn_before);
     if (req.screenshot) save_screenshot(screenshot_name(opt_.data_dir));
     return !quit_ && !dev_->quit_requested();
 }

@@ -18,6 +18,8 @@
 #include <glm/glm.hpp>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/quality_picker.h"
+#include "app/desktop/renderer.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/ui_layer.h"
 #include "app/headless/autopilot.h"
@@ -53,6 +55,10 @@ struct client_options {
     std::filesystem::path screenshot;  // written at the end of a run of `frames` frames
     int frames = 0;                  // stop after this many frames (0: until the player quits)
     double fixed_dt = 0.0;           // > 0: each frame advances this much instead of real time
+    // The picture preset for this run; without it the one kept in settings.json, and on
+    // the first run the one the frame times pick (which is then kept). Hidden windows
+    // (tests, scenario pictures) read no settings and draw `high` unless told.
+    std::optional<render_quality> quality;
     // Attract mode: the game plays these levels itself, round and round, on a scratch save
     // so that the demo opens no levels and earns no coins in the player's game. The first
     // key, click, touch or gamepad button ends the demo and starts the player's own game
@@ -115,6 +121,8 @@ private:
     void ensure_capture(glm::ivec2 size);
     void toggle_fullscreen();
     void load_fonts();
+    void choose_quality();
+    void time_for_quality(double frame_seconds);
     void draw_attract_note(glm::vec2 screen);
 
     client_options opt_;
@@ -148,6 +156,7 @@ private:
         double game = 0, draw = 0, scene = 0, ui = 0, swap = 0;
     } timing_;
     std::optional<ad_screen> ads_override_;
+    std::unique_ptr<quality_picker> picker_;  // on the first run, until it has chosen
 };
 
 // Entry points for main(): play, benchmark, or run scenario files headless while drawing

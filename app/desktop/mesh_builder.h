@@ -24,7 +24,8 @@ namespace desktop {
 struct mesh_vertex {
     glm::vec3 position;
     glm::vec3 normal;
-    glm::vec4 color;  // rgb fixed colour, a = share of the object's colour
+    glm::vec4 color;  // rgb fixed colour, a = share of the object's colour; a < 0: a fixed
+                      // part that glows by night (lamps, lit windows) by -a
     glm::vec2 uv;
 };
 

@@ -13,9 +13,15 @@ std::vector<model_piece> model_pieces(const engine::model& m) {
         // One group per way of drawing: plain parts together, each glow and texture apart.
         std::map<std::tuple<int, float, float, float, float, float, float, float>, std::size_t> groups;
         for (const auto& p : m.nodes[ni].primitives) {
-            const engine::model_material mat =
+            engine::model_material mat =
                 p.material >= 0 ? m.materials[std::size_t(p.material)] : engine::model_material{};
             const bool textured = mat.image >= 0;
+            // A material named glow_... is lit from within only when it is dark (windows,
+            // street lamps): by day its base colour, by night its emissive colour's
+            // strength, which the renderer brings in as the light fails.
+            const bool night_glow = mat.name.rfind("glow_", 0) == 0 && !textured;
+            const float glow = night_glow ? std::max({mat.emissive.r, mat.emissive.g, mat.emissive.b, 0.05f}) : 0.0f;
+            if (night_glow) mat.emissive = glm::vec3(0.0f);
             const glm::vec4 tint = textured ? mat.base_color : glm::vec4(1.0f);
             const auto key = std::make_tuple(mat.image, mat.emissive.r, mat.emissive.g, mat.emissive.b, tint.r, tint.g, tint.b, tint.a);
             auto it = groups.find(key);
@@ -34,7 +40,7 @@ std::vector<model_piece> model_pieces(const engine::model& m) {
             for (const auto& v : p.vertices) {
                 // A textured piece takes its colour from the texture times the draw's
                 // colour (alpha 1: all "painted"); a plain one carries it per vertex.
-                const glm::vec4 c = textured ? glm::vec4(glm::vec3(v.color), 1.0f) : glm::vec4(glm::vec3(v.color * mat.base_color), 0.0f);
+                const glm::vec4 c = textured ? glm::vec4(glm::vec3(v.color), 1.0f) : glm::vec4(glm::vec3(v.color * mat.base_color), -glow);
                 verts.push_back({v.position, v.normal, c, v.uv});
             }
             for (auto i : p.indices) piece.mesh.indices.push_back(base + i);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,6 +16,7 @@
 
 #include "app/desktop/mesh_builder.h"
 #include "app/desktop/model_meshes.h"
+#include "app/desktop/scene_shaders.h"
 #include "app/desktop/texture_patterns.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
@@ -26,111 +28,6 @@
 
 namespace desktop {
 namespace {
-
-// Faces are flat, so lighting and fog per vertex look the same as per pixel, and the
-// fragment stage (the whole cost on a software renderer) is left a copy, or for textured
-// objects one texture fetch and a multiply-add. Two programs, so that untextured objects
-// never pay for the sampler.
-const char* scene_vs_body = R"(
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
-uniform mat4 u_mvp;
-uniform mat3 u_normal_mat;
-uniform vec4 u_color;
-uniform vec3 u_emissive;  // lamps that are lit: their own light, not lit by the scene's
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_ambient;
-uniform vec3 u_fog_color;
-uniform vec2 u_fog_range;
-out vec3 v_base;     // the fixed parts, lit and fogged; everything when untextured
-#ifdef TEXTURED
-out vec3 v_painted;  // the painted share, lit and fogged, times the texture
-out vec2 v_uv;
-#endif
-void main() {
-    gl_Position = u_mvp * vec4(a_pos, 1.0);
-    vec3 n = normalize(u_normal_mat * a_normal);
-    float diffuse = max(dot(n, -u_light_dir), 0.0);
-    // A little light from above even in the shade keeps the faces apart.
-    vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * diffuse;
-    float fog = clamp((gl_Position.w - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1.0), 0.0, 1.0) * 0.55;
-    vec3 fixed_part = a_color.rgb * (1.0 - a_color.a) * light;
-    vec3 painted = u_color.rgb * a_color.a * light;
-#ifdef TEXTURED
-    v_base = (fixed_part + u_emissive) * (1.0 - fog) + u_fog_color * fog;
-    v_painted = painted * (1.0 - fog);
-    v_uv = a_uv;
-#else
-    v_base = mix(fixed_part + painted + u_emissive, u_fog_color, fog);
-#endif
-}
-)";
-
-const char* scene_fs_body = R"(
-precision mediump float;
-in vec3 v_base;
-#ifdef TEXTURED
-in vec3 v_painted;
-in vec2 v_uv;
-uniform sampler2D u_tex;
-#endif
-out vec4 o_color;
-void main() {
-#ifdef TEXTURED
-    o_color = vec4(v_base + v_painted * texture(u_tex, v_uv).rgb, 1.0);
-#else
-    o_color = vec4(v_base, 1.0);
-#endif
-}
-)";
-
-// The sky is a grid over the screen, coloured at its corners, drawn last at the far plane
-// so that only the pixels no object covers are shaded at all. On a software renderer a
-// full-screen layer costs about as much as all the objects together, so the cells below
-// the horizon's fade are not drawn: the clear colour is the ground colour.
-const char* sky_vs = R"(#version 300 es
-uniform mat4 u_inv_vp;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
-out vec3 v_color;
-const int cols = 4;
-const int rows = 24;
-vec2 corner_at(ivec2 c) { return vec2(float(c.x) / float(cols), float(c.y) / float(rows)) * 2.0 - 1.0; }
-float elevation(vec2 p) {
-    vec4 a = u_inv_vp * vec4(p, -1.0, 1.0);
-    vec4 b = u_inv_vp * vec4(p, 1.0, 1.0);
-    return normalize(b.xyz / b.w - a.xyz / a.w).y;
-}
-void main() {
-    int cell = gl_VertexID / 6;
-    int corner = gl_VertexID - cell * 6;
-    // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
-    ivec2 offs[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
-    ivec2 base = ivec2(cell % cols, cell / cols);
-    vec2 p = corner_at(base + offs[corner]);
-    float e = elevation(p);
-    v_color = e >= 0.0 ? mix(u_horizon, u_top, sqrt(clamp(e * 1.6, 0.0, 1.0)))
-                       : mix(u_horizon, u_ground, clamp(-e * 6.0, 0.0, 1.0));
-    // The screen was cleared to the ground colour: a cell lying wholly in it is dropped
-    // (every vertex of the cell comes to the same answer), so those pixels cost nothing.
-    float highest = max(max(elevation(corner_at(base)), elevation(corner_at(base + ivec2(1, 0)))),
-                        max(elevation(corner_at(base + ivec2(0, 1))), elevation(corner_at(base + ivec2(1, 1)))));
-    gl_Position = highest < -1.0 / 6.0 - 0.01 ? vec4(2.0, 2.0, 2.0, 1.0) : vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* sky_fs = R"(#version 300 es
-precision mediump float;
-in vec3 v_color;
-out vec4 o_color;
-void main() { o_color = vec4(v_color, 1.0); }
-)";
-
-constexpr int sky_vertices = 4 * 24 * 6;
 
 unsigned compile(unsigned kind, const char* src, std::string& error) {
     const unsigned s = glCreateShader(kind);
@@ -188,7 +85,23 @@ int quantise(float v) { return static_cast<int>(std::lround(v * 1000.0f)); }
 
 const glm::vec3 default_ground(0.35f, 0.33f, 0.3f);
 
+// The shadow map's square: texels, and metres on a side around where the camera looks.
+constexpr int shadow_size = 1024;
+constexpr float shadow_extent = 70.0f;
+
+// The levels' ambient intensities run from 0.4 (dusk) to 2.3 (bright day).
+float night_of(float ambient_intensity) { return std::clamp((1.4f - ambient_intensity) / 0.8f, 0.0f, 1.0f); }
+
 }  // namespace
+
+const char* quality_name(render_quality q) { return q == render_quality::low ? "low" : "high"; }
+
+bool parse_quality(const std::string& text, render_quality& out) {
+    if (text == "low") out = render_quality::low;
+    else if (text == "high") out = render_quality::high;
+    else return false;
+    return true;
+}
 
 renderer::renderer() = default;
 
@@ -209,35 +122,80 @@ renderer::~renderer() {
         glDeleteTextures(1, &t.color);
         glDeleteRenderbuffers(1, &t.depth);
     }
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    if (shadow_depth_) glDeleteTextures(1, &shadow_depth_);
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
     if (stretched_sampler_) glDeleteSamplers(1, &stretched_sampler_);
-    if (plain_.program) glDeleteProgram(plain_.program);
-    if (textured_.program) glDeleteProgram(textured_.program);
-    if (sky_program_) glDeleteProgram(sky_program_);
+    for (auto& p : programs_)
+        if (p.program) glDeleteProgram(p.program);
+    for (unsigned p : {sky_program_, depth_program_, sun_program_})
+        if (p) glDeleteProgram(p);
+}
+
+const renderer::scene_uniforms* renderer::program(unsigned features, std::string* error) {
+    scene_uniforms& u = programs_[features & (scene_variants - 1)];
+    if (u.program) return &u;
+    if (failed_[features]) return nullptr;
+    std::string err;
+    const std::string vs = scene_vertex_shader(features), fs = scene_fragment_shader(features);
+    u.program = link(vs.c_str(), fs.c_str(), err);
+    if (!u.program) {
+        failed_[features] = true;
+        if (error) *error = err;
+        else std::fprintf(stderr, "heavyroute: shader variant %u left out: %s\n", features, err.c_str());
+        return nullptr;
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(u.program, n); };
+    u.mvp = loc("u_mvp");
+    u.model = loc("u_model");
+    u.normal_mat = loc("u_normal_mat");
+    u.color = loc("u_color");
+    u.emissive = loc("u_emissive");
+    u.glow = loc("u_glow");
+    u.tex = loc("u_tex");
+    u.light_dir = loc("u_light_dir");
+    u.light_color = loc("u_light_color");
+    u.ambient = loc("u_ambient");
+    u.fog_color = loc("u_fog_color");
+    u.fog_range = loc("u_fog_range");
+    u.shadow = loc("u_shadow");
+    u.shadow_mvp = loc("u_shadow_mvp");
+    u.spot_pos = loc("u_spot_pos");
+    u.spot_dir = loc("u_spot_dir");
+    u.spot_color = loc("u_spot_color");
+    u.spot_cone = loc("u_spot_cone");
+    glUseProgram(u.program);
+    if (u.tex >= 0) glUniform1i(u.tex, 0);
+    if (u.shadow >= 0) glUniform1i(u.shadow, 1);
+    return &u;
+}
+
+void renderer::warm_up() {
+    const unsigned pixel = quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u;
+    for (unsigned f = 0; f < scene_variants; ++f) {
+        if (!scene_variant_used(f) || (f & feature_pixel_light) != pixel) continue;
+        if (programs_[f].program || failed_[f]) continue;
+        program(f);
+        return;
+    }
 }
 
 bool renderer::init(std::string& error) {
-    for (bool textured : {false, true}) {
-        scene_uniforms& u = textured ? textured_ : plain_;
-        const std::string head = std::string("#version 300 es\n") + (textured ? "#define TEXTURED\n" : "");
-        u.program = link((head + scene_vs_body).c_str(), (head + scene_fs_body).c_str(), error);
-        if (!u.program) return false;
-        auto loc = [&](const char* n) { return glGetUniformLocation(u.program, n); };
-        u.mvp = loc("u_mvp");
-        u.normal_mat = loc("u_normal_mat");
-        u.color = loc("u_color");
-        u.emissive = loc("u_emissive");
-        u.tex = loc("u_tex");
-        u.light_dir = loc("u_light_dir");
-        u.light_color = loc("u_light_color");
-        u.ambient = loc("u_ambient");
-        u.fog_color = loc("u_fog_color");
-        u.fog_range = loc("u_fog_range");
-    }
-    sky_program_ = link(sky_vs, sky_fs, error);
+    // The plain variants now, so that a context that cannot run them is refused at once;
+    // the rest as they are needed or while frames are drawn.
+    for (unsigned f : {0u, unsigned(feature_textured)})
+        if (!program(f, &error)) return false;
+    sky_program_ = link(sky_vertex_shader, sky_fragment_shader, error);
     if (!sky_program_) return false;
     us_ = {glGetUniformLocation(sky_program_, "u_inv_vp"), glGetUniformLocation(sky_program_, "u_top"),
            glGetUniformLocation(sky_program_, "u_horizon"), glGetUniformLocation(sky_program_, "u_ground")};
+    sun_program_ = link(sun_vertex_shader, sun_fragment_shader, error);
+    if (!sun_program_) return false;
+    usun_ = {glGetUniformLocation(sun_program_, "u_centre"), glGetUniformLocation(sun_program_, "u_size"),
+             glGetUniformLocation(sun_program_, "u_sun_color")};
+    depth_program_ = link(depth_vertex_shader, depth_fragment_shader, error);
+    if (!depth_program_) return false;
+    depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
     glGenVertexArrays(1, &sky_vao_);
     // For textures stretched so far that no drawn pixel covers more than one texel: the
     // mipmap level need not be worked out per pixel, which on a software renderer costs
@@ -427,7 +385,7 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
             const float grow = phase < 0.85 ? float(std::sqrt(phase / 0.85)) : float(1.0 - (phase - 0.85) / 0.15) * 0.3f;
             shown = m * glm::scale(glm::mat4(1.0f), glm::vec3(std::max(grow, 0.02f)));
         }
-        drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, glm::vec3(0.0f), tex.id, s, stretched});
+        drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, mr->emissive, tex.id, s, stretched});
     }
     for (auto& child : o.children()) walk(*child, m, assets_dir);
 }
@@ -447,10 +405,20 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
     int screen_fbo = 0;  // the caller's target: the window, or a capture texture
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen_fbo);
     collect(rt);
+    gather_light(rt);
     std::vector<const engine::camera*> cams;
     for (auto* c : rt.find_all<engine::camera>())
         if (c->active_and_enabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+    // One shadow map a frame, around what the topmost screen camera looks at; the mirror
+    // shares it.
+    if (light_.shadow) {
+        const engine::camera* main_cam = nullptr;
+        for (auto* c : cams)
+            if (c->target_texture.empty()) main_cam = c;
+        if (main_cam) draw_shadow_map(*main_cam);
+        else light_.shadow = false;
+    }
 
     // Every view starts from the sky's ground colour; its sky then fills what lies above.
     const engine::sky_material* sky = rt.render().sky;
@@ -493,6 +461,142 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
         draw_view(rt, *cam, width, height);
         first = false;
     }
+    warm_up();
+}
+
+void renderer::gather_light(engine::runtime& rt) {
+    light_ = {};
+    const engine::light* sun = nullptr;
+    const engine::light* spot = nullptr;
+    for (auto* l : rt.find_all<engine::light>()) {
+        if (!l->active_and_enabled()) continue;
+        if (l->spot() ? spot : sun) continue;
+        (l->spot() ? spot : sun) = l;
+    }
+    if (sun) {
+        light_.sun_dir = sun->owner().rotation() * glm::vec3(0, 0, 1);
+        light_.sun_color = sun->color * sun->intensity * 0.8f;
+        light_.sun = glm::length(light_.sun_color) > 0.01f;
+    }
+    light_.sun_dir = glm::normalize(light_.sun_dir);
+    light_.night = night_of(rt.render().ambient_intensity);
+    // By day the headlights would light nothing one could see: the cone is left out then.
+    if (spot && light_.night > 0.3f) {
+        light_.spot = true;
+        light_.spot_pos = spot->owner().position();
+        light_.spot_dir = glm::normalize(spot->owner().rotation() * glm::vec3(0, 0, 1));
+        light_.spot_color = spot->color * spot->intensity * light_.night;
+        const float half = glm::radians(std::clamp(spot->spot_angle, 1.0f, 170.0f)) * 0.5f;
+        light_.spot_cone = {std::cos(half), std::cos(half * 0.6f), 1.0f / std::max(spot->range, 0.1f)};
+    }
+    light_.shadow = quality_ == render_quality::high && light_.sun && program(feature_pixel_light | feature_shadow);
+    stats_.spot = light_.spot;
+}
+
+void renderer::draw_shadow_map(const engine::camera& cam) {
+    if (!shadow_fbo_) {
+        glGenTextures(1, &shadow_depth_);
+        glBindTexture(GL_TEXTURE_2D, shadow_depth_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size, shadow_size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+        // Compared in the sampler: its bilinear filter then softens the shadow's edge.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadow_fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_depth_, 0);
+        const unsigned none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+    // The square lies on the ground ahead of the camera, where most of the picture is.
+    const engine::object& eye = cam.owner();
+    glm::vec3 ahead = eye.rotation() * glm::vec3(0, 0, 1);
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 0.01f ? glm::normalize(ahead) : glm::vec3(0, 0, 1);
+    glm::vec3 focus = eye.position() + ahead * (shadow_extent * 0.35f);
+    const glm::vec3 d = light_.sun_dir;
+    const glm::vec3 up = std::fabs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float half = shadow_extent * 0.5f, depth = 150.0f;
+    glm::mat4 view = glm::lookAtLH(glm::vec3(0.0f), d, up);
+    // Moved by whole texels only, so that the shadows' edges do not crawl as the camera
+    // moves.
+    glm::vec3 f = glm::vec3(view * glm::vec4(focus, 1.0f));
+    const float texel = shadow_extent / shadow_size;
+    f.x = std::floor(f.x / texel) * texel;
+    f.y = std::floor(f.y / texel) * texel;
+    view = glm::translate(glm::mat4(1.0f), -f) * view;
+    const glm::mat4 proj = glm::orthoLH_NO(-half, half, -half, half, -depth, depth);
+    const glm::mat4 vp = proj * view;
+    // From -1..1 to the texture's 0..1.
+    light_.shadow_vp = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * vp;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, shadow_size, shadow_size);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // The faces turned away from the sun: a lit face then hardly shadows itself, and
+    // the pass fills half the pixels; the offset does the rest.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glFrontFace(GL_CW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(depth_program_);
+    const gpu_mesh* bound = nullptr;
+    for (drawable& dr : drawables_) {
+        // Only what can fall on the square: within it seen from the sun. Only that can
+        // be in a shadow too; the rest is drawn without looking one up.
+        const glm::vec3 c = glm::vec3(view * dr.model[3]);
+        const float r = dr.mesh->radius * dr.scale;
+        dr.in_shadow_map = std::fabs(c.x) - r <= half && std::fabs(c.y) - r <= half;
+        if (!dr.in_shadow_map) continue;
+        // The ground itself casts nothing onto anything.
+        if (r > shadow_extent) continue;
+        if (dr.mesh != bound) {
+            glBindVertexArray(dr.mesh->vao);
+            bound = dr.mesh;
+        }
+        const glm::mat4 mvp = vp * dr.model;
+        glUniformMatrix4fv(depth_mvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+        glDrawElements(GL_TRIANGLES, dr.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadow_draws;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+void renderer::draw_sun(const glm::mat4& rot_vp, float aspect) {
+    if (!light_.sun) return;
+    const glm::vec4 c = rot_vp * glm::vec4(-light_.sun_dir, 0.0f);
+    if (c.w <= 0.0f) return;
+    const glm::vec2 at = glm::vec2(c) / c.w;
+    // The halo's size on the screen: a fixed angle, whatever the field of view.
+    const glm::vec4 edge = rot_vp * glm::vec4(-light_.sun_dir + glm::vec3(0.0f, 0.12f, 0.0f), 0.0f);
+    if (edge.w <= 0.0f) return;
+    const float ry = std::fabs(edge.y / edge.w - at.y);
+    const float rx = ry / aspect;
+    if (std::fabs(at.x) > 1.0f + rx || std::fabs(at.y) > 1.0f + ry) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUseProgram(sun_program_);
+    glUniform2f(usun_.centre, at.x, at.y);
+    glUniform2f(usun_.size, rx, ry);
+    const glm::vec3 col = glm::min(light_.sun_color * 1.1f + glm::vec3(0.1f), glm::vec3(1.0f));
+    glUniform3fv(usun_.color, 1, glm::value_ptr(col));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_BLEND);
 }
 
 void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height) {
@@ -524,25 +628,38 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(cam.mirror_image ? GL_CCW : GL_CW);  // the left-handed view mirrors the meshes' winding
-    glm::vec3 light_dir(0.3f, -1.0f, 0.4f), light_col(0.0f);
-    for (auto* l : rt.find_all<engine::light>())
-        if (l->active_and_enabled()) {
-            light_dir = l->owner().rotation() * glm::vec3(0, 0, 1);
-            light_col = l->color * l->intensity * 0.8f;
-            break;
-        }
-    light_dir = glm::normalize(light_dir);
     const float ai = rt.render().ambient_intensity;
     const glm::vec3 ambient = glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.36f, 0.0f, 1.2f);
-    for (scene_uniforms* u : {&plain_, &textured_}) {
+    // Lamps and windows glow warm as the light goes.
+    const glm::vec3 glow = glm::vec3(1.0f, 0.78f, 0.42f) * (light_.night * 0.9f);
+    const unsigned base = (quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u) |
+                          (light_.spot ? unsigned(feature_spot) : 0u);
+    const unsigned shadow = light_.shadow ? unsigned(feature_shadow) : 0u;
+    // By [shadowed][textured].
+    const scene_uniforms* variant[2][2] = {{program(base), program(base | feature_textured)},
+                                           {program(base | shadow), program(base | shadow | feature_textured)}};
+    // A variant this context cannot compile falls back to the plain light of the low
+    // preset, which init() has compiled.
+    for (unsigned s = 0; s < 2; ++s)
+        for (unsigned t = 0; t < 2; ++t)
+            if (!variant[s][t]) variant[s][t] = program(t ? feature_textured : 0u);
+    for (const scene_uniforms* u : {variant[0][0], variant[0][1], variant[1][0], variant[1][1]}) {
         glUseProgram(u->program);
-        glUniform3fv(u->light_dir, 1, glm::value_ptr(light_dir));
-        glUniform3fv(u->light_color, 1, glm::value_ptr(light_col));
+        glUniform3fv(u->light_dir, 1, glm::value_ptr(light_.sun_dir));
+        glUniform3fv(u->light_color, 1, glm::value_ptr(light_.sun_color));
         glUniform3fv(u->ambient, 1, glm::value_ptr(ambient));
+        glUniform3fv(u->glow, 1, glm::value_ptr(glow));
         glUniform3fv(u->fog_color, 1, glm::value_ptr(horizon));
         glUniform2f(u->fog_range, far * 0.6f, far);
-        if (u->tex >= 0) glUniform1i(u->tex, 0);
+        if (u->spot_pos >= 0) {
+            glUniform3fv(u->spot_pos, 1, glm::value_ptr(light_.spot_pos));
+            glUniform3fv(u->spot_dir, 1, glm::value_ptr(light_.spot_dir));
+            glUniform3fv(u->spot_color, 1, glm::value_ptr(light_.spot_color));
+            glUniform3fv(u->spot_cone, 1, glm::value_ptr(light_.spot_cone));
+        }
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, light_.shadow ? shadow_depth_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
     // Frustum side planes in view space, for culling by bounding sphere.
@@ -575,7 +692,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     const scene_uniforms* u = nullptr;
     for (const auto& [dp, depth] : visible_) {
         const drawable& d = *dp;
-        const scene_uniforms* want = d.texture ? &textured_ : &plain_;
+        const scene_uniforms* want = variant[light_.shadow && d.in_shadow_map ? 1 : 0][d.texture ? 1 : 0];
         if (want != u) {
             u = want;
             glUseProgram(u->program);
@@ -598,6 +715,11 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
         glUniformMatrix3fv(u->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
         glUniform4fv(u->color, 1, glm::value_ptr(d.color));
         glUniform3fv(u->emissive, 1, glm::value_ptr(d.emissive));
+        if (u->model >= 0) glUniformMatrix4fv(u->model, 1, GL_FALSE, glm::value_ptr(d.model));
+        if (u->shadow_mvp >= 0) {
+            const glm::mat4 smvp = light_.shadow_vp * d.model;
+            glUniformMatrix4fv(u->shadow_mvp, 1, GL_FALSE, glm::value_ptr(smvp));
+        }
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++stats_.draws;
     }
@@ -615,6 +737,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     glUniform3fv(us_.ground, 1, glm::value_ptr(ground));
     glBindVertexArray(sky_vao_);
     glDrawArrays(GL_TRIANGLES, 0, sky_vertices);
+    draw_sun(proj * glm::mat4_cast(glm::conjugate(eye_rot)), aspect);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glBindVertexArray(0);

@@ -1,6 +1,13 @@
-// The 3D view on OpenGL ES 3.0: the sky gradient of the scene's sky material, then every
-// active mesh renderer lit by one directional light and the scene's ambient intensity,
-// from every active camera in depth order. A camera's far clip distance is the far plane
+// The 3D view on OpenGL ES 3.0 (and WebGL 2): the sky gradient of the scene's sky
+// material with the sun's disc, then every active mesh renderer lit by the sun (the first
+// active directional light), the scene's ambient intensity and, when it is dark, the
+// first active spot light (the headlights); parts that are lamps or windows glow then,
+// and distance fog fades everything toward the horizon's colour. Drawn from every active
+// camera in depth order.
+//
+// Two presets: `low` lights per vertex and casts no shadows; `high` lights per pixel and
+// casts the sun's shadows from one shadow map over the ground around where the screen's
+// camera looks. A camera's far clip distance is the far plane
 // of its projection, so whatever lies beyond it is not drawn at all.
 //
 // A camera with a target texture draws into an off-screen texture of that name instead of
@@ -35,10 +42,17 @@ namespace desktop {
 
 struct mesh_data;
 
+enum class render_quality { low, high };
+const char* quality_name(render_quality q);
+// "low" or "high"; false for anything else.
+bool parse_quality(const std::string& text, render_quality& out);
+
 struct render_stats {
     int cameras = 0;
     int draws = 0;
     int culled = 0;
+    int shadow_draws = 0;  // into the shadow map
+    bool spot = false;     // the headlights lit this frame
 };
 
 class renderer {
@@ -57,6 +71,8 @@ public:
     unsigned render_texture(const std::string& name) const;
     // A texture for a PNG under the assets directory (sprites), loaded once; 0 if missing.
     unsigned image_texture(const std::string& path);
+    void set_quality(render_quality q) { quality_ = q; }
+    render_quality quality() const { return quality_; }
     // Drops what belongs to a run (its texture assets); meshes stay cached.
     void forget_run();
     const render_stats& stats() const { return stats_; }
@@ -79,6 +95,7 @@ private:
         unsigned texture;
         float scale;  // largest axis scale, for the bounding sphere
         bool stretched;  // sampled without mipmaps
+        bool in_shadow_map = false;  // within the square the shadow map covers
     };
     struct texture_info {
         unsigned id = 0;
@@ -101,18 +118,46 @@ private:
     void collect(engine::runtime& rt);
     void walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir);
     void draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height);
+    void draw_sun(const glm::mat4& rot_vp, float aspect);
+    void draw_shadow_map(const engine::camera& cam);
     target& target_for(const std::string& name);
 
     struct scene_uniforms {
         unsigned program = 0;
-        int mvp = -1, normal_mat = -1, color = -1, emissive = -1, tex = -1, light_dir = -1, light_color = -1, ambient = -1, fog_color = -1,
-            fog_range = -1;
+        int mvp = -1, model = -1, normal_mat = -1, color = -1, emissive = -1, glow = -1, tex = -1, light_dir = -1,
+            light_color = -1, ambient = -1, fog_color = -1, fog_range = -1, shadow = -1, shadow_mvp = -1, spot_pos = -1,
+            spot_dir = -1, spot_color = -1, spot_cone = -1;
     };
-    scene_uniforms plain_, textured_;
-    unsigned sky_program_ = 0, sky_vao_ = 0, stretched_sampler_ = 0;
+    // The scene shader in a variant; compiled when first needed.
+    const scene_uniforms* program(unsigned features, std::string* error = nullptr);
+    // Compiles one variant the preset may need and has not compiled yet, so that none
+    // stalls a frame when it first comes into view (headlights switched on at dusk).
+    void warm_up();
+    // The frame's light, the same for every view.
+    struct frame_light {
+        glm::vec3 sun_dir{0.3f, -1.0f, 0.4f}, sun_color{0.0f};
+        bool sun = false;
+        float night = 0.0f;  // 0 by day, 1 when the ambient light is the dim levels'
+        bool spot = false;
+        glm::vec3 spot_pos{0.0f}, spot_dir{0.0f, 0.0f, 1.0f}, spot_color{0.0f}, spot_cone{0.0f};
+        bool shadow = false;
+        glm::mat4 shadow_vp{1.0f};
+    };
+    void gather_light(engine::runtime& rt);
+
+    render_quality quality_ = render_quality::high;
+    scene_uniforms programs_[16];
+    bool failed_[16] = {};
+    frame_light light_;
+    unsigned sky_program_ = 0, sky_vao_ = 0, stretched_sampler_ = 0, depth_program_ = 0, sun_program_ = 0;
+    int depth_mvp_ = -1;
     struct {
         int inv_vp, top, horizon, ground;
     } us_{};
+    struct {
+        int centre, size, color;
+    } usun_{};
+    unsigned shadow_fbo_ = 0, shadow_depth_ = 0;
     std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<gpu_mesh>> meshes_;
     std::map<const engine::texture*, texture_info> textures_;
     std::map<const engine::model*, std::vector<gpu_piece>> models_;

@@ -122,20 +122,20 @@ void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* d
     const bool greyed = btn && btn->active_and_enabled() && !btn->interactable;
     const float rounding = btn ? 8.0f * scale : 0.0f;
 
+    // A sprite's picture: an off-screen view by the sprite's name or file, else its PNG.
+    auto picture_of = [&](const engine::sprite* sp) -> unsigned {
+        if (!sp || !renderer_) return 0;
+        unsigned tex = renderer_->render_texture(sp->name());
+        if (!tex && !sp->file.empty()) {
+            tex = renderer_->render_texture(sp->file);
+            if (!tex) tex = renderer_->image_texture((rt.config().assets_dir / sp->file).string());
+        }
+        return tex;
+    };
     if (img && img->active_and_enabled()) {
         const float a = img->opacity;
         const engine::sprite* sp = img->sprite;
-        unsigned tex = 0;
-        if (sp && renderer_) {
-            tex = renderer_->render_texture(sp->name());
-            if (!tex && !sp->file.empty()) {
-                tex = renderer_->render_texture(sp->file);
-                if (!tex) {
-                    const auto path = rt.config().assets_dir / sp->file;
-                    tex = renderer_->image_texture(path.string());
-                }
-            }
-        }
+        const unsigned tex = picture_of(sp);
         if (tex) {
             const bool view = renderer_->render_texture(sp->name()) == tex || renderer_->render_texture(sp->file) == tex;
             // Off-screen views are stored bottom row first.
@@ -151,10 +151,21 @@ void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* d
         dl->AddRectFilled(iv(r.min), iv(r.max), rgba({0.16f, 0.42f, 0.78f}, 0.92f), rounding);
     }
     if (btn && btn->active_and_enabled()) {
+        // The buttons' one style: a light upper half and a dark rim on their colour.
+        const ImVec2 mid(r.max.x, r.min.y + r.size().y * 0.5f);
+        dl->AddRectFilled(iv(r.min), mid, rgba({1, 1, 1}, 0.12f), rounding, ImDrawFlags_RoundCornersTop);
+        dl->AddRect(iv(r.min), iv(r.max), rgba({0.04f, 0.08f, 0.16f}, 0.45f), rounding, 0, std::max(1.0f, 2.0f * scale));
         if (hovered && btn->can_press()) dl->AddRectFilled(iv(r.min), iv(r.max), rgba({1, 1, 1}, held_ == btn ? 0.28f : 0.14f), rounding);
-        if (!btn->label.empty())
+        if (const unsigned icon = picture_of(btn->icon)) {
+            // Square, as large as the button's shorter side allows with a margin.
+            const float side = std::min(r.size().x, r.size().y) * 0.78f;
+            const glm::vec2 c = r.centre(), h(side * 0.5f);
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), iv(c - h), iv(c + h), ImVec2(0, 0),
+                         ImVec2(1, 1), rgba(greyed ? glm::vec3(0.75f) : glm::vec3(1.0f)));
+        } else if (!btn->label.empty()) {
             centred_text(dl, font, std::min(26.0f * scale, r.size().y * 0.55f), r, rgba(greyed ? glm::vec3(0.75f) : glm::vec3(1.0f)),
                          btn->label);
+        }
         if (greyed) dl->AddRectFilled(iv(r.min), iv(r.max), rgba({0.35f, 0.35f, 0.38f}, 0.6f), rounding);
     }
     if (txt && txt->active_and_enabled())

@@ -15,9 +15,13 @@
 #include <filesystem>
 #include <functional>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/ui_layer.h"
 #include "app/headless/autopilot_tour.h"
+#include "app/desktop/renderer.h"
 #include "engine/camera.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
@@ -103,6 +107,34 @@ protected:
             SDL_PushEvent(&e);
         }
         frames(2);
+    }
+
+    // Where a point of the world shows in the picture of the screen's camera "/Camera".
+    glm::ivec2 on_screen(glm::vec3 world) {
+        engine::object& eye = obj("/Camera");
+        const engine::camera& cam = *eye.get_component<engine::camera>();
+        const glm::mat4 view = glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eye.position());
+        const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam.field_of_view), 640.0f / 360.0f, cam.near_clip, cam.far_clip);
+        const glm::vec4 clip = proj * view * glm::vec4(world, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return {int((ndc.x * 0.5f + 0.5f) * 640.0f), int((0.5f - ndc.y * 0.5f) * 360.0f)};
+    }
+    // Mean brightness of a small square of the picture around a point of the world.
+    float brightness_at(const desktop::frame_pixels& f, glm::vec3 world) {
+        const glm::ivec2 p = on_screen(world);
+        EXPECT_TRUE(p.x >= 3 && p.y >= 3 && p.x < 637 && p.y < 357) << p.x << "," << p.y;
+        float sum = 0;
+        int n = 0;
+        for (int y = p.y - 2; y <= p.y + 2; ++y)
+            for (int x = p.x - 2; x <= p.x + 2; ++x, ++n) {
+                const rgb c = colour(f, std::clamp(x, 0, 639), std::clamp(y, 0, 359));
+                sum += (c.r + c.g + c.b) / 3.0f;
+            }
+        return sum / float(n);
+    }
+    // The HUD's parts that could stand over the road, out of the way.
+    void clear_view() {
+        for (const char* p : {"/Canvas/mirror", "/Canvas/level_box"}) obj(p).set_active(false);
     }
 
     std::filesystem::path data_;
@@ -241,6 +273,78 @@ TEST_F(client_test, MirrorCameraIsSeenThroughItsImage) {
     // The mirror looks back at the bus's yellow front, which the main view cannot see.
     auto yellow = [](rgb c) { return c.r > 0.4f && c.g > 0.3f && c.b < 0.2f && c.r - c.b > 0.3f; };
     EXPECT_GT(count_in(picture(), e->rect, yellow), 100);
+}
+
+TEST_F(client_test, BusShadowDarkensTheRoadBesideItInHighOnly) {
+    clear_view();
+    // A low sun from the bus's left: its shadow falls on the road to its right, where
+    // the camera behind it sees past it.
+    obj("/d_light").set_local_rotation(glm::quat(glm::radians(glm::vec3(40.0f, 90.0f, 0.0f))));
+    const glm::vec3 d = obj("/d_light").rotation() * glm::vec3(0, 0, 1);
+    ASSERT_GT(d.x, 0.5f);
+    // The road's top at 0.1; the bus is 2.5 wide and 3.2 high on it. The middle between
+    // its right side and where the shadow of its roof edge lands is in the shadow; the
+    // same distance on its left is in the sun.
+    const float reach = 1.25f + d.x * (3.2f / -d.y);
+    const glm::vec3 shaded{(1.25f + reach) * 0.5f, 0.1f, 0.0f}, sunny{-shaded.x, 0.1f, 0.0f};
+    struct row {
+        desktop::render_quality quality;
+        bool shadow;
+    };
+    for (const row& r : {row{desktop::render_quality::low, false}, row{desktop::render_quality::high, true}}) {
+        SCOPED_TRACE(desktop::quality_name(r.quality));
+        c_->gfx().set_quality(r.quality);
+        frames(2);
+        const auto f = picture();
+        const float in_shade = brightness_at(f, shaded), in_sun = brightness_at(f, sunny);
+        EXPECT_GT(in_sun, 0.2f);
+        if (r.shadow) EXPECT_LT(in_shade, in_sun * 0.8f) << in_shade << " against " << in_sun;
+        else EXPECT_NEAR(in_shade, in_sun, 0.03f);
+    }
+}
+
+TEST_F(client_test, LitHeadlightBrightensTheRoadAheadAtDusk) {
+    clear_view();
+    rt().render().ambient_intensity = 0.4f;
+    obj("/d_light").set_active(false);
+    // From higher up, so that the bus hides none of the road before it.
+    obj("/Camera").set_position({0.0f, 9.0f, -16.0f});
+    // On the road ahead of the bus, a little to its left (the car stands on the right);
+    // and one beside the bus, out of the cone.
+    const glm::vec3 ahead{-2.5f, 0.1f, 14.0f}, beside{-3.5f, 0.1f, -2.0f};
+    for (auto q : {desktop::render_quality::low, desktop::render_quality::high}) {
+        SCOPED_TRACE(desktop::quality_name(q));
+        c_->gfx().set_quality(q);
+        obj("/bus/headlight").set_active(false);
+        frames(2);
+        const auto dark = picture();
+        obj("/bus/headlight").set_active(true);
+        frames(2);
+        const auto lit = picture();
+        EXPECT_TRUE(c_->gfx().stats().spot);
+        EXPECT_GT(brightness_at(lit, ahead), brightness_at(dark, ahead) + 0.15f);
+        EXPECT_NEAR(brightness_at(lit, beside), brightness_at(dark, beside), 0.02f);
+    }
+    // By day the headlights are left out of the picture.
+    rt().render().ambient_intensity = 2.3f;
+    frames(1);
+    EXPECT_FALSE(c_->gfx().stats().spot);
+}
+
+TEST_F(client_test, SunDiscStandsInTheSkyWhereTheLightComesFrom) {
+    clear_view();
+    // A low sun shining along +z, and the camera turned round and up to look at it.
+    obj("/d_light").set_local_rotation(glm::quat(glm::radians(glm::vec3(20.0f, 0.0f, 0.0f))));
+    obj("/Camera").set_local_rotation(glm::quat(glm::radians(glm::vec3(-20.0f, 180.0f, 0.0f))));
+    obj("/Camera").set_position({0.0f, 40.0f, -16.0f});
+    auto glare = [](rgb c) { return c.r > 0.93f && c.g > 0.9f && c.b > 0.85f; };
+    const desktop::screen_rect middle{{300, 160}, {340, 200}}, corner{{0, 0}, {60, 40}};
+    frames(1);
+    EXPECT_GT(count_in(picture(), middle, glare), 200);
+    EXPECT_EQ(count_in(picture(), corner, glare), 0);
+    obj("/d_light").set_active(false);
+    frames(1);
+    EXPECT_EQ(count_in(picture(), middle, glare), 0);
 }
 
 TEST_F(client_test, ScreenshotIsAPngOfTheLastFrame) {

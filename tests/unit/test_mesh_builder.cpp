@@ -26,7 +26,7 @@ TEST(mesh_builder, EveryShapeFitsItsBoxAndIsWellFormed) {
                 ASSERT_LE(std::fabs(v.position.y), limit.y);
                 ASSERT_LE(std::fabs(v.position.z), limit.z);
                 ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
-                ASSERT_GE(v.color.a, 0.0f);
+                ASSERT_GE(v.color.a, -1.0f);  // below 0: glows by night
                 ASSERT_LE(v.color.a, 1.0f);
             }
             EXPECT_GE(m.radius(), glm::length(m.max) - 1e-4f);

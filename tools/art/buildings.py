@@ -2,7 +2,7 @@
 footprint, standing on the ground at their pivots: building_a (12 m, three floors of
 flats over shops), building_b (18 m, offices), building_c (26 m, flats with balconies),
 building_d (34 m, a tower). Shop fronts with awnings, window rows with frames and sills,
-a parapet and roof plant; a few windows lit.
+a parapet and roof plant; a few windows lit at night.
 """
 import os
 import sys
@@ -62,7 +62,7 @@ def building(name, x, height, paint, floors_from=4.0, floor_h=3.0, cols=5, shops
             for c in range(cols):
                 uc = -H + (c + 0.5) * step
                 count += 1
-                mat = "window_lit" if count % lit_every == 0 else "glass"
+                mat = "glow_window" if count % lit_every == 0 else "glass"
                 # A frame and the pane in front of it; a sill under every other column.
                 quad_on_wall(p, place, uc - 1.1, uc + 1.1, y + 0.5, y + 2.4, 0.02, "white")
                 quad_on_wall(p, place, uc - 0.95, uc + 0.95, y + 0.62, y + 2.28, 0.04, mat)

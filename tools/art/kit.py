@@ -55,7 +55,9 @@ PALETTE = {
     "plaster_blue": ((0.60, 0.68, 0.76, 1), None, 0.9),
     "plaster_green": ((0.62, 0.72, 0.60, 1), None, 0.9),
     "roof": ((0.42, 0.22, 0.18, 1), None, 0.8),
-    "window_lit": ((0.95, 0.85, 0.55, 1), (0.55, 0.45, 0.2), 0.2),
+    # Lit from within only at night (the renderer's night glow): glass by day.
+    "glow_window": ((0.2, 0.26, 0.32, 1), (0.8, 0.8, 0.8), 0.2),
+    "glow_lamp": ((0.95, 0.93, 0.85, 1), (1.0, 1.0, 1.0), 0.2),
     "awning_red": ((0.80, 0.20, 0.18, 1), None, 0.8),
     "awning_green": ((0.20, 0.55, 0.35, 1), None, 0.8),
     "skin": ((0.86, 0.66, 0.52, 1), None, 0.8),

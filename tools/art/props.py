@@ -1,7 +1,7 @@
 """Street furniture, trees and people: assets/models/props.glb, one root node each,
 standing on the ground at its pivot:
   tree_round, tree_pine, tree_birch   three trees, about 8 m tall
-  street_lamp                          a lamp post, its lamp (lamp_glow, lit) 6 m up
+  street_lamp                          a lamp post, its lamp (lamp_glow, lit at night) 6 m up
   fence                                a 4 m fence panel along x
   cone                                 a traffic cone, 1.1 m, striped
   shelter                              the bus stop shelter, 2 x 2.6 x 5 m, open to -x
@@ -46,7 +46,7 @@ def street_lamp(x):
     p.box((-0.05, 5.9, -0.05), (0.05, 6.0, 1.5), "dark")
     p.box((-0.22, 5.85, 1.2), (0.22, 6.05, 1.9), "dark", bevel=0.05)
     g = kit.part("lamp_glow", p, (0, 5.82, 1.55))
-    g.box((-0.18, -0.04, -0.3), (0.18, 0.03, 0.3), "head_lit")
+    g.box((-0.18, -0.04, -0.3), (0.18, 0.03, 0.3), "glow_lamp")
 
 
 def fence(x):

@@ -1,0 +1,314 @@
+// The shader texts. On a software renderer the fragment stage is nearly the whole cost
+// of a frame, so whatever is the same across a face is worked out per vertex and the
+// fragment stage keeps to what must be per pixel: the texture, the shadow, the cone.
+#include "app/desktop/scene_shaders.h"
+
+namespace desktop {
+namespace {
+
+// A vertex's colour alpha says how it is coloured: a share of the object's colour from 0
+// (a fixed part: glass, tyres, markings) to 1 (the painted body); below 0, a fixed part
+// that glows by night (lamps, lit windows) by that much.
+const char* const scene_vs_body = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+uniform mat3 u_normal_mat;
+uniform vec4 u_color;
+uniform vec3 u_emissive;
+uniform vec3 u_glow;  // the warm light of lamps and windows, by how dark it is
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out float v_fog;
+#ifdef PIXEL_LIGHT
+out vec3 v_normal;
+out vec3 v_fixed;  // unlit; everything when untextured
+out vec3 v_emit;
+#ifdef TEXTURED
+out vec3 v_paint;  // unlit painted share, times the texture
+#endif
+#else
+out vec3 v_base;   // lit and fogged fixed parts; everything when untextured
+#ifdef TEXTURED
+out vec3 v_painted;
+#endif
+#ifdef SPOT
+out vec3 v_fixed;  // unlit, fogged: what the headlights light
+#ifdef TEXTURED
+out vec3 v_paint;
+#endif
+#endif
+#endif
+#ifdef SHADOW
+uniform mat4 u_shadow_mvp;
+out highp vec3 v_shadow;
+#endif
+#ifdef SPOT
+out highp vec3 v_world;
+#endif
+void main() {
+    gl_Position = u_mvp * vec4(a_pos, 1.0);
+    vec3 n = normalize(u_normal_mat * a_normal);
+    v_fog = clamp((gl_Position.w - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1.0), 0.0, 1.0) * 0.55;
+    float share = max(a_color.a, 0.0);
+    vec3 fixed_part = a_color.rgb * (1.0 - share);
+    vec3 painted = u_color.rgb * share;
+    vec3 emit = u_emissive + u_glow * max(-a_color.a, 0.0);
+#ifdef SHADOW
+    v_shadow = (u_shadow_mvp * vec4(a_pos, 1.0)).xyz;
+#endif
+#ifdef SPOT
+    v_world = (u_model * vec4(a_pos, 1.0)).xyz;
+#endif
+#ifdef PIXEL_LIGHT
+    v_normal = n;
+    v_emit = emit;
+#ifdef TEXTURED
+    v_fixed = fixed_part;
+    v_paint = painted;
+#else
+    v_fixed = fixed_part + painted;
+#endif
+#else
+    float diffuse = max(dot(n, -u_light_dir), 0.0);
+    // A little light from above even in the shade keeps the faces apart.
+    vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * diffuse;
+    float clear = 1.0 - v_fog;
+#ifdef TEXTURED
+    v_base = (fixed_part * light + emit) * clear + u_fog_color * v_fog;
+    v_painted = painted * light * clear;
+#ifdef SPOT
+    v_fixed = fixed_part * clear;
+    v_paint = painted * clear;
+#endif
+#else
+    v_base = mix((fixed_part + painted) * light + emit, u_fog_color, v_fog);
+#ifdef SPOT
+    v_fixed = (fixed_part + painted) * clear;
+#endif
+#endif
+#endif
+}
+)";
+
+const char* const scene_fs_body = R"(
+precision mediump float;
+in float v_fog;
+#ifdef PIXEL_LIGHT
+in vec3 v_normal;
+in vec3 v_fixed;
+in vec3 v_emit;
+#ifdef TEXTURED
+in vec3 v_paint;
+#endif
+// Shared with the vertex stage, so of its precision.
+uniform highp vec3 u_light_dir;
+uniform highp vec3 u_light_color;
+uniform highp vec3 u_ambient;
+uniform highp vec3 u_fog_color;
+#else
+in vec3 v_base;
+#ifdef TEXTURED
+in vec3 v_painted;
+#endif
+#ifdef SPOT
+in vec3 v_fixed;
+#ifdef TEXTURED
+in vec3 v_paint;
+#endif
+#endif
+#endif
+#ifdef TEXTURED
+uniform sampler2D u_tex;
+#endif
+#ifdef SHADOW
+in highp vec3 v_shadow;
+uniform highp sampler2DShadow u_shadow;
+#endif
+#ifdef SPOT
+in highp vec3 v_world;
+uniform highp vec3 u_spot_pos;
+uniform vec3 u_spot_dir;
+uniform vec3 u_spot_color;
+uniform vec3 u_spot_cone;  // cosines of the outer and inner edge, 1 / range
+// The headlights: a cone that fades out with distance. Lit per pixel, a face turned away
+// from them stays dark and one turned to them takes their full light; the road, which
+// they reach at a grazing angle, still takes most of it. Lit per vertex, which way the
+// surface faces is left out: on the flat ground and the walls ahead it hardly shows.
+#ifdef PIXEL_LIGHT
+vec3 spot_light(vec3 n) {
+#else
+vec3 spot_light() {
+#endif
+    highp vec3 d = v_world - u_spot_pos;
+    highp float dist = length(d);
+    vec3 l = d / max(dist, 0.01);
+    float cone = smoothstep(u_spot_cone.x, u_spot_cone.y, dot(l, u_spot_dir));
+    float fade = clamp(1.0 - dist * u_spot_cone.z, 0.0, 1.0);
+#ifdef PIXEL_LIGHT
+    cone *= clamp(dot(n, -l) * 2.0 + 0.5, 0.0, 1.0);
+#endif
+    return u_spot_color * (cone * fade * fade);
+}
+#endif
+out vec4 o_color;
+void main() {
+#ifdef TEXTURED
+    vec3 t = texture(u_tex, v_uv).rgb;
+#endif
+#ifdef PIXEL_LIGHT
+#ifdef TEXTURED
+    vec3 albedo = v_fixed + v_paint * t;
+#else
+    vec3 albedo = v_fixed;
+#endif
+    vec3 n = normalize(v_normal);
+    float sun = max(dot(n, -u_light_dir), 0.0);
+#ifdef SHADOW
+    // Looked up only where the sun shines (on a software renderer a block of pixels that
+    // all face away skips it), and outside the mapped square nothing casts a shadow.
+    vec2 edge = abs(v_shadow.xy - 0.5);
+    if (sun > 0.0 && max(edge.x, edge.y) < 0.49) sun *= texture(u_shadow, vec3(v_shadow.xy, min(v_shadow.z, 1.0)));
+#endif
+    vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * sun;
+#ifdef SPOT
+    light += spot_light(n);
+#endif
+    o_color = vec4(mix(albedo * light + v_emit, u_fog_color, v_fog), 1.0);
+#else
+#ifdef TEXTURED
+    vec3 c = v_base + v_painted * t;
+#else
+    vec3 c = v_base;
+#endif
+#ifdef SPOT
+#ifdef TEXTURED
+    c += (v_fixed + v_paint * t) * spot_light();
+#else
+    c += v_fixed * spot_light();
+#endif
+#endif
+    o_color = vec4(c, 1.0);
+#endif
+}
+)";
+
+}  // namespace
+
+bool scene_variant_used(unsigned f) { return !(f & feature_shadow) || (f & feature_pixel_light); }
+
+namespace {
+std::string head(unsigned f) {
+    std::string h = "#version 300 es\n";
+    if (f & feature_textured) h += "#define TEXTURED\n";
+    if (f & feature_pixel_light) h += "#define PIXEL_LIGHT\n";
+    if (f & feature_shadow) h += "#define SHADOW\n";
+    if (f & feature_spot) h += "#define SPOT\n";
+    return h;
+}
+}  // namespace
+
+std::string scene_vertex_shader(unsigned f) {
+    std::string s = head(f) + scene_vs_body;
+    if (f & feature_textured) {
+        // The uv pair rides along only where a texture is sampled.
+        s.insert(s.find("void main() {"), "out vec2 v_uv;\n");
+        s.insert(s.rfind('}'), "    v_uv = a_uv;\n");
+    }
+    return s;
+}
+
+std::string scene_fragment_shader(unsigned f) {
+    std::string s = head(f) + scene_fs_body;
+    if (f & feature_textured) s.insert(s.find("out vec4 o_color;"), "in vec2 v_uv;\n");
+    return s;
+}
+
+const char* const depth_vertex_shader = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+)";
+
+const char* const depth_fragment_shader = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// The sky is a grid over the screen, coloured at its corners, drawn last at the far plane
+// so that only the pixels no object covers are shaded at all. On a software renderer a
+// full-screen layer costs about as much as all the objects together, so the cells below
+// the horizon's fade are not drawn: the clear colour is the ground colour.
+const char* const sky_vertex_shader = R"(#version 300 es
+uniform mat4 u_inv_vp;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec3 v_color;
+const int cols = 4;
+const int rows = 24;
+vec2 corner_at(ivec2 c) { return vec2(float(c.x) / float(cols), float(c.y) / float(rows)) * 2.0 - 1.0; }
+float elevation(vec2 p) {
+    vec4 a = u_inv_vp * vec4(p, -1.0, 1.0);
+    vec4 b = u_inv_vp * vec4(p, 1.0, 1.0);
+    return normalize(b.xyz / b.w - a.xyz / a.w).y;
+}
+void main() {
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID - cell * 6;
+    // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    ivec2 offs[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    ivec2 base = ivec2(cell % cols, cell / cols);
+    vec2 p = corner_at(base + offs[corner]);
+    float e = elevation(p);
+    v_color = e >= 0.0 ? mix(u_horizon, u_top, sqrt(clamp(e * 1.6, 0.0, 1.0)))
+                       : mix(u_horizon, u_ground, clamp(-e * 6.0, 0.0, 1.0));
+    // The screen was cleared to the ground colour: a cell lying wholly in it is dropped
+    // (every vertex of the cell comes to the same answer), so those pixels cost nothing.
+    float highest = max(max(elevation(corner_at(base)), elevation(corner_at(base + ivec2(1, 0)))),
+                        max(elevation(corner_at(base + ivec2(0, 1))), elevation(corner_at(base + ivec2(1, 1)))));
+    gl_Position = highest < -1.0 / 6.0 - 0.01 ? vec4(2.0, 2.0, 2.0, 1.0) : vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const sky_fragment_shader = R"(#version 300 es
+precision mediump float;
+in vec3 v_color;
+out vec4 o_color;
+void main() { o_color = vec4(v_color, 1.0); }
+)";
+
+// The sun: a small square at the far plane where the sun stands, shaded as a disc with a
+// halo and added to the sky; drawn behind everything, so buildings cover it.
+const char* const sun_vertex_shader = R"(#version 300 es
+uniform vec2 u_centre;  // on the screen, -1 to 1
+uniform vec2 u_size;    // the halo's half width and height there
+out vec2 v_at;
+void main() {
+    vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    v_at = c;
+    gl_Position = vec4(u_centre + c * u_size, 1.0, 1.0);
+}
+)";
+
+const char* const sun_fragment_shader = R"(#version 300 es
+precision mediump float;
+in vec2 v_at;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main() {
+    float r = length(v_at);
+    // The disc is a third of the halo's width.
+    float disc = 1.0 - smoothstep(0.3, 0.34, r);
+    float halo = pow(max(1.0 - r, 0.0), 2.0) * 0.45;
+    o_color = vec4(u_sun_color * (disc + halo), 1.0);
+}
+)";
+
+}  // namespace desktop
