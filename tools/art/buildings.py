@@ -1,7 +1,7 @@
 """The building kit: assets/models/buildings.glb, four town buildings on a 20 x 20 m
 footprint, standing on the ground at their pivots: building_a (12 m, three floors of
 flats over shops), building_b (18 m, offices), building_c (26 m, flats with balconies),
-building_d (34 m, a tower). Shop fronts with awnings, window rows with frames and sills,
+building_d (34 m, a tower). Shop fronts with awnings, window rows,
 a parapet and roof plant; a few windows lit at night.
 """
 import os
@@ -63,9 +63,9 @@ def building(name, x, height, paint, floors_from=4.0, floor_h=3.0, cols=5, shops
                 uc = -H + (c + 0.5) * step
                 count += 1
                 mat = "glow_window" if count % lit_every == 0 else "glass"
-                # A frame and the pane in front of it; a sill under every other column.
-                quad_on_wall(p, place, uc - 1.1, uc + 1.1, y + 0.5, y + 2.4, 0.02, "white")
-                quad_on_wall(p, place, uc - 0.95, uc + 0.95, y + 0.62, y + 2.28, 0.04, mat)
+                # The pane alone: frames would double the triangles of the town, the
+                # largest share of a frame's on a phone.
+                quad_on_wall(p, place, uc - 0.95, uc + 0.95, y + 0.62, y + 2.28, 0.03, mat)
                 if balconies and c % 2 == 0:
                     box_on_wall(p, place, uc - 1.2, uc + 1.2, y + 0.3, y + 0.45, 0.0, 0.9, "concrete")
                     quad_on_wall(p, place, uc - 1.2, uc + 1.2, y + 0.45, y + 1.1, 0.9, "grey")
