@@ -18,6 +18,7 @@
 #include "engine/scene_loader.h"
 #include "game/flow/mainmanu.h"
 #include "platform/vehicle_controller.h"
+#include "platform/wheel_spinner.h"
 
 namespace {
 
@@ -126,6 +127,24 @@ TEST_F(shipped_models, front_wheels_steer_and_every_wheel_spins_with_the_speed) 
     auto* shown = object("/Player/wheel_fl/bus").get_component<engine::mesh_renderer>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->loaded->nodes[std::size_t(shown->node_index)].name, "wheel_fl");
+}
+
+TEST_F(shipped_models, traffic_cars_roll_on_their_wheels) {
+    start_pick_level_1();
+    run("wait 3");
+    int rolling = 0;
+    for (auto* spinner : ctx_->rt().find_all<platform::wheel_spinner>()) {
+        if (std::fabs(spinner->angle()) < 0.5f) continue;
+        ++rolling;
+        // Each wheel shows the turn about the car's axle: its up axis leaves the car's.
+        const auto& car = spinner->owner();
+        for (const char* w : {"wheel_fl", "wheel_rr"}) {
+            const engine::object* wheel = car.find_child(w);
+            ASSERT_NE(wheel, nullptr);
+            EXPECT_LT(glm::dot(wheel->local_rotation() * glm::vec3(0, 1, 0), glm::vec3(0, 1, 0)), 0.99f) << car.path();
+        }
+    }
+    EXPECT_GT(rolling, 0);
 }
 
 float door_angle(const engine::object& door) {

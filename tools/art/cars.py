@@ -1,7 +1,8 @@
 """Traffic: assets/models/cars.glb, one root node per kind of car: hatch, sedan, van,
-pickup and taxi. Each stands on the road at its origin, faces +z, fits the traffic
-collider's 1.9 x 1.5 x 4.4 m box and has its four wheels as child nodes
-(<kind>_wheel_fl, _fr, _rl, _rr) pivoting at their axles.
+pickup and taxi, and the wheel they all share. Each car stands on the road at its
+origin, faces +z and fits the traffic collider's 1.9 x 1.5 x 4.4 m box; its wheels are
+scene objects showing the node wheel (pivot at the axle, its rim facing +x: turned half
+round for the left side), at x +-0.76, y 0.33, z +-1.35 on every kind.
 """
 import os
 import sys
@@ -11,6 +12,7 @@ import kit  # noqa: E402
 
 HX = 0.9
 R = 0.33
+AXLE = 1.35
 
 
 def car(name, paint, length=4.4, cabin=(-1.3, 0.9), roof=1.45, box_bed=False, tall=False, taxi=False, x=0.0):
@@ -34,7 +36,7 @@ def car(name, paint, length=4.4, cabin=(-1.3, 0.9), roof=1.45, box_bed=False, ta
     root.box((-HX - 0.02, 0.28, -hz - 0.04), (HX + 0.02, 0.45, -hz + 0.12), "trim", bevel=0.04)
     root.box((-0.45, 0.45, hz - 0.01), (0.45, 0.58, hz + 0.02), "dark")
     # Dark arches.
-    for z in (hz - 0.85, -hz + 0.85):
+    for z in (AXLE, -AXLE):
         root.box((-HX - 0.01, 0.25, z - 0.42), (HX + 0.01, 0.5, z + 0.42), "dark")
     if box_bed:
         root.box((-HX + 0.02, 0.85, -hz + 0.05), (HX - 0.02, 1.05, zb - 0.2), "trim")
@@ -46,8 +48,6 @@ def car(name, paint, length=4.4, cabin=(-1.3, 0.9), roof=1.45, box_bed=False, ta
             for i in range(5):
                 z = -1.6 + i * 0.7
                 root.box((side * HX - 0.01, 0.7, z), (side * HX + 0.01, 0.78, z + 0.35), "dark")
-    for wn, wx, wz in (("fl", -1, hz - 0.85), ("fr", 1, hz - 0.85), ("rl", -1, -hz + 0.85), ("rr", 1, -hz + 0.85)):
-        kit.wheel(root, "%s_wheel_%s" % (name, wn), (wx * (HX - 0.14), R, wz), R, 0.24, side=wx)
     return root
 
 
@@ -58,6 +58,7 @@ def build(out):
     car("van", "car_silver", cabin=(-2.0, 1.2), tall=True, x=0)
     car("pickup", "car_green", cabin=(-0.4, 0.9), box_bed=True, x=3)
     car("taxi", "taxi_yellow", cabin=(-1.2, 0.8), taxi=True, x=6)
+    kit.wheel(None, "wheel", (9, R, 0), R, 0.24, side=1)
     kit.bake_occlusion()
     kit.export(out)
 
