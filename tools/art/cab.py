@@ -73,17 +73,11 @@ def build(out):
     c.box((0.35, 1.5, 4.64), (0.65, 1.65, 4.66), "display")
 
     wheel = kit.part("steering_wheel", c, (X, 1.9, 4.7))
-    n = 16
-    for i in range(n):
-        a0, a1 = i * 2 * math.pi / n, (i + 1) * 2 * math.pi / n
-        r = 0.22
-        x0, y0, x1, y1 = math.cos(a0) * r, math.sin(a0) * r, math.cos(a1) * r, math.sin(a1) * r
-        wheel.box((min(x0, x1) - 0.02, min(y0, y1) - 0.02, -0.02), (max(x0, x1) + 0.02, max(y0, y1) + 0.02, 0.02),
-                  "dark")
+    wheel.ring((0, 0, 0), 0.23, 0.19, 0.045, "grey", segments=20)
     wheel.cylinder((0, 0, 0), 0.06, 0.06, "z", "trim", segments=10)
     for a in (math.radians(90), math.radians(210), math.radians(330)):
         wheel.box((min(0, math.cos(a) * 0.2) - 0.018, min(0, math.sin(a) * 0.2) - 0.018, -0.012),
-                  (max(0, math.cos(a) * 0.2) + 0.018, max(0, math.sin(a) * 0.2) + 0.018, 0.012), "trim")
+                  (max(0, math.cos(a) * 0.2) + 0.018, max(0, math.sin(a) * 0.2) + 0.018, 0.012), "grey")
 
     for name, cx in (("needle_speed", X - 0.2), ("needle_rev", X + 0.2)):
         nd = kit.part(name, c, (cx, DASH + 0.07, DIAL_Z - 0.02))

@@ -229,6 +229,22 @@ class Part:
         pts = list(points) if n.dot(Vector(outward)) >= 0 else list(reversed(points))
         self.poly(pts, mat)
 
+    def ring(self, centre, r_out, r_in, depth, mat, segments=16):
+        """A flat ring about the z axis through `centre` (a steering wheel's rim)."""
+        c = Vector(centre)
+        loops = []
+        for r, z in ((r_out, -depth / 2), (r_out, depth / 2), (r_in, depth / 2), (r_in, -depth / 2)):
+            loops.append([self.bm.verts.new(to_b(c + Vector((math.cos(a) * r, math.sin(a) * r, z))))
+                          for a in (2 * math.pi * i / segments for i in range(segments))])
+        faces = []
+        for k in range(4):
+            a, b = loops[k], loops[(k + 1) % 4]
+            for i in range(segments):
+                j = (i + 1) % segments
+                faces.append(self.bm.faces.new([a[i], a[j], b[j], b[i]]))
+        bmesh.ops.recalc_face_normals(self.bm, faces=faces)
+        self._new_faces(faces, mat)
+
     def prism(self, outline, x0, x1, mat):
         """An outline in the (z, y) plane pushed from x0 to x1: a side profile."""
         n = len(outline)
