@@ -123,6 +123,12 @@ TEST_F(shipped_models, front_wheels_steer_and_every_wheel_spins_with_the_speed) 
         const glm::vec3 now = glm::inverse(player.rotation()) * (object(wheels[i]).rotation() * glm::vec3(0, 1, 0));
         EXPECT_GT(glm::degrees(std::acos(std::clamp(glm::dot(now, before[std::size_t(i)]), -1.0f, 1.0f))), 2.0f) << wheels[i];
     }
+    // The bus's destination display is its one texture: the file's PNG, kept encoded.
+    const engine::model& bus = *object("/Player/bus").get_component<engine::mesh_renderer>()->loaded;
+    ASSERT_EQ(bus.images.size(), 1u);
+    EXPECT_EQ(bus.images[0].mime_type, "image/png");
+    ASSERT_GT(bus.images[0].bytes.size(), 8u);
+    EXPECT_EQ(bus.images[0].bytes[1], 'P');
     // The bus's wheels are what those objects show.
     auto* shown = object("/Player/wheel_fl/bus").get_component<engine::mesh_renderer>();
     ASSERT_NE(shown, nullptr);

@@ -53,7 +53,10 @@ def build(out):
     body.box((-0.8, 2.98, -2.5), (0.8, 3.15, 0.5), "white", bevel=0.06)
     body.box((-0.6, 2.98, 1.2), (0.6, 3.1, 2.6), "grey", bevel=0.04)
     # Destination display over the windscreen.
-    body.box((-1.0, 2.38, HZ - 0.02), (1.0, 2.58, HZ + 0.01), "display")
+    kit.textured_material("destination", kit.sign_pixels("42 CENTRE", 64, 10, (1.0, 0.6, 0.1, 1), (0.05, 0.05, 0.05, 1)),
+                          64, 10)
+    body.box((-1.02, 2.36, HZ - 0.03), (1.02, 2.6, HZ), "trim")
+    body.sign((-1.0, 2.38, HZ - 0.02), (1.0, 2.58, HZ + 0.01), "destination")
     # Bumpers.
     body.box((-HX - 0.03, 0.3, HZ - 0.05), (HX + 0.03, 0.55, HZ + 0.12), "trim", bevel=0.05)
     body.box((-HX - 0.03, 0.3, -HZ - 0.12), (HX + 0.03, 0.55, -HZ + 0.05), "trim", bevel=0.05)

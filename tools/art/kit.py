@@ -127,6 +127,41 @@ def textured_material(name, pixels, width, height):
     return m
 
 
+# A 5 x 7 pixel font for the few signs the models carry, rows from the top.
+FONT = {
+    "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    " ": ["00000"] * 7,
+}
+
+
+def sign_pixels(text, width, height, ink, paper):
+    """Text in the pixel font, centred on a width x height image; bottom row first, as
+    Blender's image pixels are."""
+    cols = []
+    for ch in text:
+        glyph = FONT[ch]
+        for x in range(5):
+            cols.append([glyph[y][x] == "1" for y in range(7)])
+        cols.append([False] * 7)
+    x0 = (width - len(cols)) // 2
+    y0 = (height - 7) // 2
+    px = []
+    for y in range(height):
+        row_from_top = height - 1 - y - y0
+        for x in range(width):
+            c = x - x0
+            on = 0 <= c < len(cols) and 0 <= row_from_top < 7 and cols[c][row_from_top]
+            px.append(ink if on else paper)
+    return px
+
+
 # ---- parts and geometry ----------------------------------------------------------------
 # Game frame to Blender's (z up, -y forward) and back; the glTF exporter turns Blender's
 # frame into glTF's y-up one, which is the game's frame read as it stands.
@@ -148,6 +183,7 @@ class Part:
         self.name = name
         self.bm = bmesh.new()
         self.mats = []
+        self.signs = []
         self.mesh = bpy.data.meshes.new(name)
         self.obj = bpy.data.objects.new(name, self.mesh)
         bpy.context.scene.collection.objects.link(self.obj)
@@ -192,6 +228,12 @@ class Part:
             faces += [f for f in res2["faces"]]
             faces = list({f for f in faces if f.is_valid})
         self._new_faces(faces, mat)
+
+    def sign(self, lo, hi, mat):
+        """A thin board facing +z whose front face shows the whole of its material's
+        texture (u along x, v up)."""
+        self.box(lo, hi, mat)
+        self.signs.append((Vector(lo), Vector(hi)))
 
     def cylinder(self, centre, radius, length, axis, mat, segments=12, radius2=None, bevel=0.0):
         """A prism along axis 'x', 'y' or 'z' through `centre`; `radius2` at the +end
@@ -282,6 +324,19 @@ class Part:
                     loop[uv].uv = (co.y, co.z)
                 else:
                     loop[uv].uv = (co.x, co.z)
+        # Sign faces: the texture once across the board.
+        for lo, hi in self.signs:
+            for f in self.bm.faces:
+                if f.normal.y > -0.99:  # Blender -y is the game's +z
+                    continue
+                cs = [lv.vert.co for lv in f.loops]
+                if all(lo.x - 1e-4 <= c.x <= hi.x + 1e-4 and lo.y - 1e-4 <= c.z <= hi.y + 1e-4 and
+                       abs(-c.y - hi.z) < 1e-4 for c in cs):
+                    for lv in f.loops:
+                        c = lv.vert.co
+                        # u runs right to left in x: seen from the front, the game frame
+                        # (left-handed on screen) shows +x on the left.
+                        lv[uv].uv = ((hi.x - c.x) / (hi.x - lo.x), (c.z - lo.y) / (hi.y - lo.y))
         self.bm.to_mesh(self.mesh)
         self.bm.free()
         for name in self.mats:
