@@ -123,6 +123,14 @@ TEST_F(shipped_models, front_wheels_steer_and_every_wheel_spins_with_the_speed) 
         const glm::vec3 now = glm::inverse(player.rotation()) * (object(wheels[i]).rotation() * glm::vec3(0, 1, 0));
         EXPECT_GT(glm::degrees(std::acos(std::clamp(glm::dot(now, before[std::size_t(i)]), -1.0f, 1.0f))), 2.0f) << wheels[i];
     }
+    // The brake lamps are lit while the brake is held, and only then.
+    EXPECT_FALSE(object("/Player/brake_lamps").active_self());
+    run("drive 0 0 1");
+    run("frames 2");
+    EXPECT_TRUE(object("/Player/brake_lamps").active_self());
+    run("drive 0 0 0");
+    run("frames 2");
+    EXPECT_FALSE(object("/Player/brake_lamps").active_self());
     // The bus's destination display is its one texture: the file's PNG, kept encoded.
     const engine::model& bus = *object("/Player/bus").get_component<engine::mesh_renderer>()->loaded;
     ASSERT_EQ(bus.images.size(), 1u);
