@@ -1,5 +1,9 @@
 // GLES 3 drawing of the scene. Objects face +z with +y up and +x to the right, the way
 // the scenes are authored, so the view and projection are left-handed.
+//
+// Sections: shader programs and their variants; meshes (shapes built in code, models'
+// nodes in draw groups) and textures; collecting what each object draws (walk); the
+// frame: off-screen views, the light, the shadow map, the sun, each camera's view.
 #include "app/desktop/renderer.h"
 
 #include <GLES3/gl3.h>

@@ -8,7 +8,8 @@ geometry is given in the part's own frame; its origin is where the node pivots (
 at its axle, a door at its hinge). Everything here is deterministic: no random numbers,
 no render engine, so the same script writes the same bytes.
 
-Sections: palette and materials; parts and geometry; occlusion; export.
+Sections: palette and materials; the pixel font for signs; parts and geometry;
+occlusion; export.
 """
 import math
 
