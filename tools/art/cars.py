@@ -58,7 +58,7 @@ def build(out):
     car("van", "car_silver", cabin=(-2.0, 1.2), tall=True, x=0)
     car("pickup", "car_green", cabin=(-0.4, 0.9), box_bed=True, x=3)
     car("taxi", "taxi_yellow", cabin=(-1.2, 0.8), taxi=True, x=6)
-    kit.wheel(None, "wheel", (9, R, 0), R, 0.24, side=1)
+    kit.wheel(None, "wheel", (9, R, 0), R, 0.24, side=1, segments=10, studs=False)
     kit.bake_occlusion()
     kit.export(out)
 

@@ -357,19 +357,21 @@ def mirror_x(fn):
         fn(side)
 
 
-def wheel(parent, name, centre, radius=0.55, width=0.36, side=1, twin=False):
+def wheel(parent, name, centre, radius=0.55, width=0.36, side=1, twin=False, segments=16, studs=True):
     """A wheel node pivoting at its axle: tyre with a bevelled shoulder, rim, hub and
-    studs. `side` -1 on the left: the rim's face looks outward."""
+    studs. `side` -1 on the left: the rim's face looks outward. Small wheels seen from
+    afar (traffic) take fewer segments and no studs."""
     w = part(name, parent, centre)
     tw = width * (2.0 if twin else 1.0)
-    w.cylinder((0, 0, 0), radius, tw, "x", "tyre", segments=16, bevel=radius * 0.12)
+    w.cylinder((0, 0, 0), radius, tw, "x", "tyre", segments=segments, bevel=radius * 0.12)
     face = side * (tw / 2)
-    w.cylinder((face * 0.98, 0, 0), radius * 0.62, 0.04, "x", "hub", segments=12)
-    w.cylinder((face * 1.02, 0, 0), radius * 0.22, 0.06, "x", "chrome", segments=8)
-    for i in range(6):
-        a = i * math.pi / 3
-        w.box((face * 1.0 - 0.02, math.sin(a) * radius * 0.4 - 0.025, math.cos(a) * radius * 0.4 - 0.025),
-              (face * 1.0 + 0.02, math.sin(a) * radius * 0.4 + 0.025, math.cos(a) * radius * 0.4 + 0.025), "dark")
+    w.cylinder((face * 0.98, 0, 0), radius * 0.62, 0.04, "x", "hub", segments=max(6, segments * 3 // 4))
+    w.cylinder((face * 1.02, 0, 0), radius * 0.22, 0.06, "x", "chrome", segments=8 if studs else 6)
+    if studs:
+        for i in range(6):
+            a = i * math.pi / 3
+            w.box((face * 1.0 - 0.02, math.sin(a) * radius * 0.4 - 0.025, math.cos(a) * radius * 0.4 - 0.025),
+                  (face * 1.0 + 0.02, math.sin(a) * radius * 0.4 + 0.025, math.cos(a) * radius * 0.4 + 0.025), "dark")
     return w
 
 
