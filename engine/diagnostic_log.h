@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,8 +14,14 @@ namespace engine {
 class diagnostic_log {
 public:
     // Appends to `file` from now on (earlier lines of this run are not copied there).
-    // A log that cannot be opened must not stop the game: it says so once on stderr.
+    // A log that cannot be opened must not stop the game: it says so once on stderr. A
+    // link or anything else that is not a regular file at that name is never written
+    // through.
     void open_file(const std::filesystem::path& file);
+    diagnostic_log() = default;
+    ~diagnostic_log();
+    diagnostic_log(const diagnostic_log&) = delete;
+    diagnostic_log& operator=(const diagnostic_log&) = delete;
     void set_echo(bool to_stderr);
     void write(std::string_view line);
     std::vector<std::string> lines() const;
@@ -25,7 +30,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
-    std::ofstream file_;
+    int fd_ = -1;
     bool echo_ = true;
 };
 

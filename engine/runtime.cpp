@@ -67,7 +67,7 @@ runtime::~runtime() {
     scene_roots_.clear();
     kept_roots_.clear();
     services_.clear();
-    store_->flush();
+    store_->flush_at_exit();
 }
 
 void runtime::set_physics(std::unique_ptr<physics_world> p) { physics_ = std::move(p); }

@@ -1,72 +1,33 @@
-// Loading and saving of the settings store. Saving writes <file>.tmp, syncs it, renames
-// it over the file and syncs the directory, which is what makes the replacement survive
-// a crash. A player's coins are worth more than a clean start, so an unreadable file is
-// renamed aside for inspection instead of being overwritten.
+// Parsing, checking and saving the settings store's JSON. A failing medium (a full disk,
+// a folder taken away) is retried with a growing pause, so that a save synced to disk is
+// not attempted sixty times a second, and the player is told while progress is not kept.
 #include "engine/settings_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
+#include <chrono>
+#include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <system_error>
 
 #include "engine/diagnostic_log.h"
+#include "engine/store_file.h"
 
 namespace engine {
 
 namespace {
 
-std::string errno_text(int err) { return std::generic_category().message(err); }
+constexpr double first_backoff = 1, last_backoff = 30;
 
-// The store holds a few dozen small numbers. A file far larger is not the store, and read
-// whole it could take all the memory there is.
-constexpr std::uintmax_t max_file_bytes = 4u << 20;
-
-std::string utc_stamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%S", &tm);
-    return buf;
-}
-
-bool write_all(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The directory entry of the rename is only durable once the directory itself is synced.
-// Some file systems refuse fsync on a directory; the rename has happened by then, so that
-// is not treated as a failed save.
-void sync_directory(const std::filesystem::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
-settings_store::settings_store(std::filesystem::path file, diagnostic_log& log) : file_(std::move(file)), log_(log) {
+settings_store::settings_store(std::filesystem::path file, diagnostic_log& log)
+    : settings_store(std::make_unique<store_file>(std::move(file)), log) {}
+
+settings_store::settings_store(std::unique_ptr<store_medium> medium, diagnostic_log& log)
+    : medium_(std::move(medium)), log_(log), now_(steady_seconds) {
     load();
 }
 
@@ -87,37 +48,21 @@ void settings_store::write(std::string_view key, std::int32_t value) {
 }
 
 void settings_store::load() {
-    std::error_code ec;
-    auto st = std::filesystem::status(file_, ec);
-    if (ec || !std::filesystem::exists(st)) {
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            log_.write("settings store: cannot look at " + file_.string() + " (" + ec.message() + "); starting empty");
+    auto got = medium_->read(max_bytes);
+    if (got.what == store_medium::found::nothing) return;
+    if (got.what == store_medium::found::unknown) {
+        log_.write("settings store: cannot look at " + name() + " (" + got.reason + "); starting empty");
         return;
     }
-    if (!std::filesystem::is_regular_file(st)) {
-        keep_aside("not a regular file");
-        return;
-    }
-    if (auto size = std::filesystem::file_size(file_, ec); !ec && size > max_file_bytes) {
-        keep_aside("larger than " + std::to_string(max_file_bytes >> 20) + " MB");
-        return;
-    }
-    std::ifstream in(file_, std::ios::binary);
-    if (!in.is_open()) {
-        keep_aside("cannot open it: " + errno_text(errno));
-        return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        keep_aside("read error");
+    if (got.what == store_medium::found::unreadable) {
+        keep_aside(got.reason);
         return;
     }
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text.str());
+        doc = nlohmann::json::parse(got.text);
     } catch (const nlohmann::json::parse_error& e) {
-        keep_aside(text.str().empty() ? "empty file" : "not valid JSON at byte " + std::to_string(e.byte));
+        keep_aside(got.text.empty() ? "empty file" : "not valid JSON at byte " + std::to_string(e.byte));
         return;
     } catch (const nlohmann::json::exception&) {
         // A number too large even for a double ("1e999") is refused by the parser
@@ -148,77 +93,71 @@ void settings_store::load() {
 }
 
 void settings_store::keep_aside(const std::string& reason) {
-    const std::string base = file_.string() + ".corrupt-" + utc_stamp();
-    std::filesystem::path aside = base;
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
-        aside = base + "-" + std::to_string(n);
-    std::filesystem::rename(file_, aside, ec);
-    if (ec) {
+    std::string aside, error;
+    if (!medium_->keep_aside(aside, error)) {
         read_only_ = true;
-        log_.write("settings store: " + file_.string() + " could not be read (" + reason + ") nor kept as " +
-                   aside.string() + " (" + ec.message() + "); starting empty, nothing will be saved this run");
+        log_.write("settings store: " + name() + " could not be read (" + reason + ") nor kept as " + aside + " (" +
+                   error + "); starting empty, nothing will be saved this run");
         return;
     }
-    log_.write("settings store: " + file_.string() + " could not be read (" + reason + "); kept as " + aside.string() +
+    log_.write("settings store: " + name() + " could not be read (" + reason + "); kept as " + aside +
                ", starting empty");
 }
 
 void settings_store::flush() {
     if (!dirty_ || read_only_) return;
+    const double now = now_();
+    if (failing_ && now < next_try_) return;
     std::string error;
     if (save(error)) {
         dirty_ = false;
         failing_ = false;
+        failure_.clear();
+        backoff_ = first_backoff;
         return;
     }
     if (!failing_)
-        log_.write("settings store: could not save " + file_.string() + " (" + error +
-                   "); kept the previous file, will retry");
+        log_.write("settings store: could not save " + name() + " (" + error + "); kept the previous file, will retry");
     failing_ = true;
+    // The player is told the cause ("No space left on device"); the log has the path.
+    const auto colon = error.rfind(": ");
+    failure_ = colon == std::string::npos ? error : error.substr(colon + 2);
+    next_try_ = now + backoff_;
+    backoff_ = std::min(backoff_ * 2, last_backoff);
+}
+
+bool settings_store::flush_at_exit() {
+    if (!dirty_) return true;
+    std::string error = "the saved game could not be read nor moved aside";
+    if (!read_only_ && save(error)) {
+        dirty_ = false;
+        failing_ = false;
+        failure_.clear();
+        return true;
+    }
+    const std::string line = "progress of this run is lost: it could not be saved to " + name() + " (" + error + ")";
+    log_.write("settings store: " + line);
+    std::cerr << "heavyroute: " << line << "\n";
+    return false;
+}
+
+std::string settings_store::not_saving() const {
+    if (read_only_ && dirty_) return "the saved game could not be read nor moved aside";
+    return failing_ ? failure_ : std::string();
 }
 
 bool settings_store::save(std::string& error) {
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, v] : values_) doc[key] = v;
-    const std::string text = doc.dump(2) + "\n";
-
-    const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "creating " + dir.string() + ": " + ec.message();
+    // Pretty for whoever opens the file; compact when only that fits the read limit.
+    std::string text = doc.dump(2) + "\n";
+    if (text.size() > max_bytes) text = doc.dump() + "\n";
+    if (text.size() > max_bytes) {
+        error = "the saved game would be " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(max_bytes >> 20) + " MB it is read back with";
         return false;
     }
-
-    const std::filesystem::path tmp = file_.string() + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "creating " + tmp.string() + ": " + errno_text(errno);
-        return false;
-    }
-    const char* step = nullptr;
-    if (!write_all(fd, text))
-        step = "writing ";
-    else if (::fsync(fd) != 0)
-        step = "syncing ";
-    int err = step ? errno : 0;
-    if (::close(fd) != 0 && !step) {
-        step = "closing ";
-        err = errno;
-    }
-    if (!step && ::rename(tmp.c_str(), file_.c_str()) != 0) {
-        error = "replacing " + file_.string() + ": " + errno_text(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (step) {
-        error = step + tmp.string() + ": " + errno_text(err);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    sync_directory(dir);
-    return true;
+    return medium_->replace(text, error);
 }
 
 }  // namespace engine

@@ -15,6 +15,9 @@ public:
     bool marker_active = true;
     glm::vec3 color{1.0f, 0.8f, 0.1f};
     std::string label;
+    // Something the route guidance names when the route passes it (a toll booth, the
+    // stop, the bay), not only a dot on the map.
+    bool on_the_way = false;
 
     // Set and live (enabled, object active).
     bool shown() const;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/mesh_renderer.h"
+#include "engine/object.h"
 #include "engine/runtime.h"
 #include "platform/vehicle_controller.h"
 
@@ -13,7 +15,22 @@ std::vector<minimap_entry> minimap_view::markers() const {
     for (auto* m : rt_.find_all<minimap_marker>()) {
         if (!m->shown()) continue;
         const glm::vec3 p = m->owner().position();
-        out.push_back({m, {p.x, p.z}, m->color, m->label});
+        out.push_back({m, {p.x, p.z}, m->color, m->label, m->on_the_way});
+    }
+    return out;
+}
+
+std::vector<minimap_road> minimap_view::roads() const {
+    std::vector<minimap_road> out;
+    for (auto* m : rt_.find_all<engine::mesh_renderer>()) {
+        if (m->destroyed() || !m->active_and_enabled() || m->shape != "road") continue;
+        const engine::object& o = m->owner();
+        const glm::vec3 p = o.position();
+        const glm::vec3 along = o.rotation() * glm::vec3(0, 0, 1);
+        const glm::vec3 scale = o.local_scale();
+        out.push_back({{p.x, p.z},
+                       {0.5f * m->size.x * std::fabs(scale.x), 0.5f * m->size.z * std::fabs(scale.z)},
+                       static_cast<float>(std::atan2(along.x, along.z) * 180.0 / 3.14159265358979323846)});
     }
     return out;
 }

@@ -12,6 +12,8 @@
 #include "engine/bullet_world.h"
 #include "engine/object.h"
 #include "platform/raycast_wheels.h"
+#include "platform/steering_law.h"
+#include "platform/vehicle_build.h"
 
 namespace platform {
 
@@ -21,13 +23,12 @@ namespace {
 // the lowest gear runs up to about 15 km/h before it shifts, the top one to about 80.
 constexpr std::array<float, vehicle_controller::gear_count> gear_force{2.0f, 1.4f, 1.0f, 0.75f, 0.58f, 0.45f};
 constexpr float rpm_per_force = 240.0f;
-constexpr float reverse_force = 1.4f;
-constexpr float reverse_top_speed = 15.0f / 3.6f;
+constexpr float reverse_force = 1.6f;
+constexpr float reverse_top_speed = 9.5f / 3.6f;
 constexpr float shift_pause = 0.5f;
 // Below this (m/s) the vehicle counts as standing.
 constexpr float standstill = 0.5f;
 constexpr float gravity = 9.81f;
-constexpr float brake_deceleration = 7.0f;
 constexpr float hold_deceleration = 3.0f;
 constexpr float rolling_resistance = 0.012f;
 constexpr float engine_braking = 0.015f;
@@ -102,6 +103,17 @@ bool vehicle_controller::reversing() const {
     return reverse_allowed && (reverse_mode_ || (clamp01(brake) > 0.0f && std::fabs(v) < standstill));
 }
 
+float vehicle_controller::steer_limit_degrees() const {
+    const float lock = glm::radians(max_steer_degrees);
+    if (!steering_help) return max_steer_degrees;
+    auto* rb = body();
+    const glm::vec3 v = rb ? rb->velocity() : glm::vec3(0);
+    const float v_h = std::sqrt(v.x * v.x + v.z * v.z);
+    return glm::degrees(steer_limit(lock, wheelbase, lateral_g * gravity, v_h));
+}
+
+float vehicle_controller::steer_angle_degrees() const { return glm::degrees(steer_angle_); }
+
 float vehicle_controller::engine_pitch() const {
     const float t = std::clamp((engine_rpm() - idle_rpm) / (max_rpm - idle_rpm), 0.0f, 1.0f);
     return min_pitch + (max_pitch - min_pitch) * t;
@@ -121,12 +133,44 @@ void vehicle_controller::drop_rig() {
 
 void vehicle_controller::on_disable() { drop_rig(); }
 
+// The build of the first active body under the vehicle that carries one; true when it
+// changed the wheels, so the rig must be made again.
+bool vehicle_controller::take_build() {
+    const vehicle_build* found = nullptr;
+    for (auto& child : owner().children()) {
+        if (!child->active_self() || child->destroyed()) continue;
+        if (auto* b = child->get_component<vehicle_build>(); b && b->enabled()) {
+            found = b;
+            break;
+        }
+    }
+    if (!found || found == build_) return false;
+    build_ = found;
+    const bool wheels = axles != found->axles || wheelbase != found->wheelbase || track != found->track;
+    axles = found->axles;
+    wheelbase = found->wheelbase;
+    track = found->track;
+    max_steer_degrees = found->max_steer_degrees;
+    lateral_g = found->lateral_g;
+    steer_seconds = found->steer_seconds;
+    brake_deceleration = found->brake_deceleration;
+    if (auto* rb = body(); rb && found->mass > 0.0f) rb->mass = found->mass;
+    return wheels;
+}
+
 void vehicle_controller::physics_step() {
     auto* rb = body();
     if (!rb || !rb->native() || !rb->world() || !rb->active_and_enabled()) {
         drop_rig();
+        placed_ = false;
         return;
     }
+    if (take_build()) drop_rig();
+    // No heavy vehicle covers this in one step.
+    const glm::vec3 place = owner().position();
+    if (placed_ && glm::length(place - last_place_) > 8.0f) ++relocations_;
+    last_place_ = place;
+    placed_ = true;
     if (rig_ && (&rig_->rb != rb || rig_->generation != rb->native_generation())) drop_rig();
     if (!rig_) {
         rig_ = std::make_unique<rig>(*this, *rb);
@@ -147,11 +191,11 @@ void vehicle_controller::drive(float dt) {
     const float thr = clamp01(throttle);
     const float brk = clamp01(brake);
 
-    // Into reverse from a standstill with the brake held; out of it with throttle once
-    // no longer rolling backward, or when the permission goes.
+    // Into reverse from a standstill with the brake held; out of it only when the
+    // permission goes, so that throttle in reverse brakes and holds rather than driving
+    // the other way.
     const bool start_reverse = !reverse_mode_ && brk > 0.0f && thr == 0.0f && std::fabs(v_fwd) < standstill;
-    const bool end_reverse = reverse_mode_ && thr > 0.0f && v_fwd > -standstill;
-    reverse_mode_ = reverse_allowed && (start_reverse || (reverse_mode_ && !end_reverse));
+    reverse_mode_ = reverse_allowed && (start_reverse || reverse_mode_);
 
     float drive_in = reverse_mode_ ? -brk : thr;
     float brake_in = reverse_mode_ ? thr : brk;
@@ -202,8 +246,8 @@ void vehicle_controller::drive(float dt) {
         v.setBrake(brake_total / n * dt, i);
     }
 
-    const float reach = std::min(1.0f, v_h / 25.0f);
-    const float max_angle = glm::radians(max_steer_degrees) * (1.0f - 0.6f * reach);
+    const float lock = glm::radians(max_steer_degrees);
+    const float max_angle = steering_help ? steer_limit(lock, wheelbase, lateral_g * gravity, v_h) : lock;
     const float target = std::clamp(std::isfinite(steer) ? steer : 0.0f, -1.0f, 1.0f) * max_angle;
     steer_angle_ += std::clamp(target - steer_angle_, -steer_rate * dt, steer_rate * dt);
     v.setSteeringValue(steer_angle_, 0);
@@ -270,6 +314,10 @@ void vehicle_controller::describe(engine::type_builder<vehicle_controller>& t) {
     t.field("suspension_rest", &vehicle_controller::suspension_rest);
     t.field("connection_height", &vehicle_controller::connection_height);
     t.field("max_steer_degrees", &vehicle_controller::max_steer_degrees);
+    t.field("lateral_g", &vehicle_controller::lateral_g);
+    t.field("steer_seconds", &vehicle_controller::steer_seconds);
+    t.field("brake_deceleration", &vehicle_controller::brake_deceleration);
+    t.field("steering_help", &vehicle_controller::steering_help);
     t.field("turbo_factor", &vehicle_controller::turbo_factor);
     t.field("wheel_meshes", &vehicle_controller::wheel_meshes).optional();
     t.field("brake_lamps", &vehicle_controller::brake_lamps).optional();

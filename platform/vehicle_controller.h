@@ -15,7 +15,13 @@
 //
 // Driving backward: while `reverse_allowed` is set, holding the brake at a standstill
 // drives backward (the gear index stays 0); throttle then brakes to a standstill and
-// drives forward again. Without the permission the brake only brakes.
+// holds there while the permission stands. Without the permission the brake only brakes.
+//
+// Steering: `steer` asks for a share of the largest angle at the present speed, which is
+// full lock at a crawl and falls with speed so that a full input pulls `lateral_g`
+// sideways (with `steering_help` off it stays at full lock). How fast the input itself
+// moves is the front end's business (steering_law.h). A body under the vehicle object
+// with a vehicle_build gives the weight, wheels, steering and brakes of that body.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +66,12 @@ public:
     float wheel_radius = 0.55f;
     float suspension_rest = 0.45f;
     float connection_height = 0.0f;
-    float max_steer_degrees = 35.0f;
+    float max_steer_degrees = 38.0f;
+    float lateral_g = 0.3f;
+    // Keys and buttons: seconds from the centre to full lock at a crawl, for front ends.
+    float steer_seconds = 1.5f;
+    float brake_deceleration = 6.5f;  // m/s² at full brake
+    bool steering_help = true;
     float turbo_factor = 1.5f;
     // Objects drawn as the wheels, in wheel order (front left, front right, rear left,
     // rear right, ...); placed at the wheels every frame.
@@ -95,6 +106,13 @@ public:
     // with the reverse permission.
     bool reversing() const;
     int wheel_count() const;
+    // Times the vehicle was put somewhere by code (a relocation, a respawn) since it
+    // entered the world: a jump between two physics steps that no driving covers.
+    int relocations() const { return relocations_; }
+    // The largest road-wheel angle at the present speed, degrees.
+    float steer_limit_degrees() const;
+    // The front wheels' angle now, degrees (positive to the right).
+    float steer_angle_degrees() const;
     engine::rigid_body* body() const;
 
     // Test pins for the scenario runner.
@@ -115,6 +133,7 @@ private:
     friend struct rig;
     void drive(float dt);
     void drop_rig();
+    bool take_build();
 
     std::unique_ptr<rig> rig_;
     int gear_ = 0;
@@ -122,6 +141,10 @@ private:
     float shift_wait_ = 0.0f;
     float steer_angle_ = 0.0f;
     bool reverse_mode_ = false;
+    const engine::component* build_ = nullptr;  // the vehicle_build taken, if any
+    int relocations_ = 0;
+    bool placed_ = false;  // last_place_ holds the place at the last physics step
+    glm::vec3 last_place_{0.0f};
     std::optional<float> pinned_speed_;
     std::optional<int> pinned_gear_;
 };

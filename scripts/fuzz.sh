@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-30}}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(scene_loader settings_store scenario_parser deployment_config input_bindings model_reader)
+[ ${#targets[@]} -eq 0 ] && targets=(scene_loader settings_store scenario_parser deployment_config input_bindings model_reader player_settings)
 
 tree=build/fuzz
 cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libglm-dev libbullet-dev libtinygltf-dev
+  nlohmann-json3-dev libglm-dev libbullet-dev libtinygltf-dev libcli11-dev
   libsdl2-dev libimgui-dev libopenal-dev libepoxy-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
   libgl1-mesa-dri
   xvfb xauth clang-14 libclang-rt-14-dev

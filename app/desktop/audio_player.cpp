@@ -88,7 +88,7 @@ void audio_player::forget_run() {
 
 void audio_player::update(engine::runtime& rt) {
     if (!context_) return;
-    alListenerf(AL_GAIN, std::clamp(rt.listener_volume(), 0.0f, 1.0f));
+    alListenerf(AL_GAIN, std::clamp(rt.listener_volume(), 0.0f, 1.0f) * std::clamp(volume_, 0.0f, 1.0f));
     std::set<const engine::audio_source*> seen;
     for (auto* src : rt.find_all<engine::audio_source>()) {
         if (!src->clip) continue;

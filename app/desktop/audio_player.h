@@ -39,6 +39,8 @@ public:
     // Where a clip's file is under the assets dir ("sounds/x.wav" or "x.wav").
     static std::filesystem::path clip_path(const std::filesystem::path& assets_dir, const engine::audio_clip& c);
     int voices() const { return int(voices_.size()); }
+    // The player's sound volume (0..1), under the game's own listener volume.
+    void set_volume(float v) { volume_ = v; }
 
 private:
     struct voice {
@@ -54,6 +56,7 @@ private:
     std::map<const engine::audio_source*, voice> voices_;
     std::map<std::string, unsigned> buffers_;
     std::set<std::string> missing_;
+    float volume_ = 1.0f;
 };
 
 }  // namespace desktop

@@ -19,6 +19,10 @@
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
+#include "app/desktop/settings_host.h"
+#include "app/desktop/leak_reports.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/settings_file.h"
 #include "app/headless/autopilot_tour.h"
@@ -27,6 +31,7 @@
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
+#include "engine/settings_store.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "platform/captions_switch.h"
@@ -147,6 +152,7 @@ bool client::open(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    keep_libraries_for_leak_reports();
     if (SDL_GL_SetSwapInterval(opt_.vsync ? 1 : 0) != 0) opt_.vsync = false;
 
     IMGUI_CHECKVERSION();
@@ -166,14 +172,23 @@ bool client::open(std::string& error) {
 
     renderer_ = std::make_unique<renderer>();
     if (!renderer_->init(error)) return false;
-    choose_quality();
     ui_ = std::make_unique<ui_layer>(renderer_.get());
+    minimap_ = std::make_unique<minimap_overlay>();
+    fade_ = std::make_unique<relocation_fade>();
+    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) { m->paint(e, dl, f, s); });
 
     input_bindings b;
+    // Scenario pictures have no data folder: default keys, and no controls.txt made.
     const auto file = input_bindings::file_in(opt_.data_dir);
-    if (!b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
+    if (!opt_.data_dir.empty() &&
+        !b.load(file, [](const std::string& k) { return SDL_GetKeyFromName(k.c_str()) != SDLK_UNKNOWN; }, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<input_router>(b);
+    settings_ = std::make_unique<settings_host>();
+    const bool quiet = opt_.hidden || !opt_.screenshot.empty();
+    settings_->load(opt_.settings_file ? *opt_.settings_file : quiet ? std::filesystem::path() : player_settings::default_path(),
+                    opt_.data_dir.empty() ? std::filesystem::path() : file);
+    choose_quality();
 
     audio_ = std::make_unique<audio_player>();
     if (opt_.sound) {
@@ -190,10 +205,10 @@ void client::choose_quality() {
         renderer_->set_quality(*opt_.quality);
         return;
     }
-    if (opt_.hidden) return;
+    // No settings file (tests, pictures): `high`.
+    if (settings_->file().empty()) return;
     render_quality kept = render_quality::high;
-    const settings_file prefs(settings_file::default_path());
-    if (auto q = prefs.text("quality"); q && parse_quality(*q, kept)) {
+    if (auto q = settings_file(settings_->file()).text("quality"); q && parse_quality(*q, kept)) {
         renderer_->set_quality(kept);
         return;
     }
@@ -210,9 +225,7 @@ void client::time_for_quality(double frame_seconds) {
     picker_.reset();
     timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
     renderer_->set_quality(*chosen);
-    std::string err;
-    if (!settings_file(settings_file::default_path()).set("quality", quality_name(*chosen), err))
-        std::cerr << "heavyroute: " << err << "\n";
+    settings_->set_quality(quality_name(*chosen));
 }
 
 void client::load_fonts() {
@@ -274,6 +287,9 @@ void client::end_run() {
         input_->forget_run();
     }
     if (audio_) audio_->forget_run();
+    if (minimap_) minimap_->forget_run();
+    if (fade_) fade_->forget_run();
+    if (settings_) settings_->forget_run();
     rt_.reset();
     tour_.reset();
     if (renderer_) renderer_->forget_run();
@@ -352,7 +368,10 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     const float steer = scheme ? std::clamp(scheme->vehicle->steer, -1.0f, 1.0f) : 0.0f;
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
         for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
+    minimap_->update(rt);
+    fade_->update(rt, real_dt);
     ui_->draw(rt, ImGui::GetBackgroundDrawList(), font_, screen, p, blocked);
+    fade_->draw(ImGui::GetBackgroundDrawList(), font_, screen, s);
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick || scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls : scheme->tilt_controls;
         for (auto& e : ui_->layout())
@@ -390,6 +409,9 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     demo_advert_ = tour_ && ads.full_screen == ad_screen::full::interstitial ? demo_advert_ + real_dt : 0.0;
     if (demo_advert_ > 2.0) choice = ad_choice::close;
     if (!ads_override_) ad_overlay::apply(rt, choice);
+    // Over everything, adverts included: the player must see it.
+    notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
+    notices_.draw(dl, font_, screen, s, notice_lines_);
 
     if (help_) {
         ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -429,6 +451,7 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
         ImGui::End();
         ImGui::PopFont();
     }
+    settings_->draw(rt, *input_, captions_on(), font_, s);
 }
 
 void client::draw_attract_note(glm::vec2 screen) {
@@ -466,7 +489,7 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
     pointer_input p;
     if (pointer_override_) p = *pointer_override_;
     else if (!ImGui::IsMousePosValid(&io.MousePos)) p = {{-1, -1}, false};
-    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !(help_ && io.WantCaptureMouse)};
+    else p = {{io.MousePos.x, io.MousePos.y}, io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
     pointer_ = p;
     draw_overlays(rt, screen, p, real_dt);
     ImGui::Render();
@@ -508,9 +531,14 @@ frame_pixels client::last_frame() {
 }
 
 bool client::save_screenshot(const std::filesystem::path& file) {
-    const bool ok = write_png(file, last_frame());
-    std::cerr << (ok ? "heavyroute: screenshot " : "heavyroute: cannot write ") << file.string() << "\n";
-    return ok;
+    std::string error;
+    if (write_png(file, last_frame(), error)) {
+        std::cerr << "heavyroute: screenshot " << file.string() << "\n";
+        return true;
+    }
+    std::cerr << "heavyroute: cannot write " << file.string() << ": " << error << "\n";
+    notices_.show("Screenshot not saved: " + error);
+    return false;
 }
 
 bool client::step(double real_dt) {
@@ -532,6 +560,7 @@ bool client::step(double real_dt) {
             ui_->release(rt);
             input_router::pause_level(rt);
         }
+        if (settings_->handle(e, rt, *input_)) continue;
         input_->handle(e, rt, req);
     }
     if (take_over && !quit_) {
@@ -547,6 +576,10 @@ bool client::step(double real_dt) {
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) platform::captions_switch::choose(rt, !captions_on());
     for (auto* sw : rt.find_all<platform::captions_switch>()) sw->sound_output = sound_heard();
+    settings_->apply(rt, *input_, *minimap_, audio_.get());
+    // The settings panel's choice, unless the command line made one for this run.
+    if (!opt_.quality && !picker_ && !settings_->file().empty())
+        if (render_quality q; parse_quality(settings_->settings().quality, q)) renderer_->set_quality(q);
     // The scheme controls follow the pointer as the last frame's UI saw it.
     input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
@@ -592,7 +625,12 @@ int client::bench(int frames) {
     // Pick mode, first level, the bus: straight into the driving scene.
     headless::choose_pick_level_one();
     const auto& scenes = rt_->build_list();
-    if (std::find(scenes.begin(), scenes.end(), "gameplay") != scenes.end()) rt_->load_scene("gameplay");
+    // Figures of any other scene would be passed off as the drive's.
+    if (std::find(scenes.begin(), scenes.end(), "gameplay") == scenes.end()) {
+        std::cerr << "heavyroute: --bench-frames: no \"gameplay\" scene in the build list\n";
+        return 1;
+    }
+    rt_->load_scene("gameplay");
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
@@ -609,6 +647,11 @@ int client::bench(int frames) {
         const auto t0 = clock::now();
         if (!step(dt)) break;
         glFinish();
+        if (!rt_->last_error().empty() || rt_->active_scene() != "gameplay") {
+            const std::string why = rt_->last_error().empty() ? "the \"gameplay\" scene was left" : rt_->last_error();
+            std::cerr << "heavyroute: --bench-frames: " << why << "\n";
+            return 1;
+        }
         if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
         if (n == 59) {
             timing_ = {timing_.finish};

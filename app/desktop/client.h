@@ -18,6 +18,7 @@
 #include <glm/glm.hpp>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/notices.h"
 #include "app/desktop/quality_picker.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/screenshot.h"
@@ -42,6 +43,9 @@ namespace desktop {
 class renderer;
 class audio_player;
 class input_router;
+class minimap_overlay;
+class relocation_fade;
+class settings_host;
 
 struct client_options {
     std::filesystem::path assets_dir;
@@ -65,6 +69,9 @@ struct client_options {
     // at its start-up scene.
     std::vector<headless::level_choice> attract;
     std::chrono::steady_clock::time_point process_start = std::chrono::steady_clock::now();
+    // The player's settings.json; unset: the config folder's when the window is shown,
+    // none for hidden windows and pictures; empty: none.
+    std::optional<std::filesystem::path> settings_file;
 };
 
 class client {
@@ -110,6 +117,8 @@ public:
     bool captions_on() const;
     bool sound_heard() const;
     const std::string& bindings_message() const { return bindings_message_; }
+    // The notices drawn over the last frame (a failing save, a failed screenshot).
+    const std::vector<std::string>& notice_lines() const { return notice_lines_; }
 
     // Tests: a pointer and an advert state instead of the mouse and the network.
     void set_pointer(std::optional<pointer_input> p) { pointer_override_ = p; }
@@ -133,8 +142,13 @@ private:
     std::unique_ptr<renderer> renderer_;
     std::unique_ptr<ui_layer> ui_;
     std::unique_ptr<input_router> input_;
+    std::unique_ptr<minimap_overlay> minimap_;
+    std::unique_ptr<relocation_fade> fade_;
+    std::unique_ptr<settings_host> settings_;
     std::unique_ptr<audio_player> audio_;
     ad_overlay ads_;
+    notices notices_;
+    std::vector<std::string> notice_lines_;
     std::unique_ptr<engine::diagnostic_log> log_;
     std::unique_ptr<engine::device> dev_;
     std::unique_ptr<engine::runtime> rt_;

@@ -41,7 +41,7 @@ const std::vector<action_info>& all_actions() {
         {action::steer_left, "steer_left", "steer left", {"Left", "A"}},
         {action::steer_right, "steer_right", "steer right", {"Right", "D"}},
         {action::throttle, "throttle", "accelerate", {"Up", "W"}},
-        {action::brake, "brake", "brake (and reverse when allowed)", {"Down", "S"}},
+        {action::brake, "brake", "brake", {"Down", "S"}},
         {action::engine, "engine", "engine start / stop", {"E"}},
         {action::forward, "forward", "drive forward", {"F"}},
         {action::reverse, "reverse", "drive in reverse", {"R"}},
@@ -64,6 +64,7 @@ const std::vector<action_info>& all_actions() {
         {action::fullscreen, "fullscreen", "fullscreen", {"F11"}},
         {action::screenshot, "screenshot", "screenshot", {"F12"}},
         {action::captions, "captions", "captions on / off", {"F2"}},
+        {action::settings, "settings", "settings", {"F3"}},
     };
     return t;
 }

@@ -23,7 +23,7 @@ enum class action {
     steer_left, steer_right, throttle, brake,
     engine, forward, reverse, horn, left_indicator, right_indicator, headlights, mirror, seat_belt,
     announcement, camera, control_scheme, brake_sound, respawn, door, toll_pay, toll_video,
-    pause, help, fullscreen, screenshot, captions,
+    pause, help, fullscreen, screenshot, captions, settings,
 };
 
 struct action_info {

@@ -1,4 +1,8 @@
 // Input routing.
+//
+// Sections: the cab keys' handlers and lookups; finding and pressing bound buttons;
+// focus and pause; keys, pad buttons and SDL events (handle); pad rumble; the view drag
+// (look); once a frame: steering, pedals and the schemes' controls (apply).
 #include "app/desktop/input_router.h"
 
 #include <algorithm>
@@ -10,7 +14,10 @@
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 #include "platform/control_mode_switch.h"
+#include "platform/cab_look.h"
+#include "platform/follow_camera.h"
 #include "platform/haptics_player.h"
+#include "platform/steering_law.h"
 #include "platform/vehicle_controller.h"
 
 namespace desktop {
@@ -117,7 +124,7 @@ void input_router::forget_run() {
     ui_ = nullptr;
     focus_ = nullptr;
     held_.clear();
-    key_steer_ = 0;
+    key_steer_ = button_steer_ = 0;
     driving_input_ = false;
     dragging_ = false;
     vibrations_seen_ = -1;
@@ -128,6 +135,8 @@ void input_router::release_all(engine::runtime& rt) {
     horn_ = nullptr;
     held_.clear();
     pad_steer_ = pad_throttle_ = pad_brake_ = 0;
+    pad_look_x_ = pad_look_y_ = 0;
+    right_held_ = view_drag_ = false;
     dragging_ = false;
     if (auto* v = player_vehicle(rt); v && (driving_input_ || steer_input_)) {
         v->throttle = 0;
@@ -270,8 +279,17 @@ void input_router::handle(const SDL_Event& e, engine::runtime& rt, client_reques
     case SDL_CONTROLLERBUTTONUP:
         pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, rt);
         return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_RIGHT) right_held_ = e.type == SDL_MOUSEBUTTONDOWN;
+        return;
+    case SDL_MOUSEMOTION:
+        if (right_held_) look_drag_ += glm::vec2(float(e.motion.xrel), float(e.motion.yrel));
+        return;
     case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_steer_ = axis(e.caxis.value);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) pad_look_x_ = axis(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) pad_look_y_ = axis(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_steer_ = axis(e.caxis.value);
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) pad_throttle_ = std::max(0.0f, axis(e.caxis.value));
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) pad_brake_ = std::max(0.0f, axis(e.caxis.value));
         return;
@@ -303,9 +321,46 @@ void input_router::rumble(engine::runtime& rt) {
     selections_seen_ = light;
 }
 
+void input_router::look(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, float dt) {
+    // A left press on the bare picture starts a view drag; on any UI element it does not.
+    if (p.down && !was_down_) {
+        view_drag_ = true;
+        for (const auto& el : ui.layout())
+            if (el.rect.contains(p.position)) view_drag_ = false;
+        last_pointer_ = p.position;
+    }
+    if (!p.down) view_drag_ = false;
+    was_down_ = p.down;
+    glm::vec2 drag = look_drag_;
+    look_drag_ = glm::vec2(0.0f);
+    if (view_drag_) {
+        drag += p.position - last_pointer_;
+        last_pointer_ = p.position;
+    }
+    // The stick turns the view at up to 150 degrees a second, as a drag of that many pixels.
+    const glm::vec2 stick = glm::vec2(pad_look_x_, pad_look_y_) * (150.0f / 0.3f) * dt;
+    const bool held = right_held_ || view_drag_ || pad_look_x_ != 0.0f || pad_look_y_ != 0.0f;
+    drag += stick;
+    platform::follow_camera* outside = nullptr;
+    platform::cab_look* cab = nullptr;
+    for (auto* c : rt.find_all<platform::follow_camera>())
+        if (c->active_and_enabled()) outside = c;
+    for (auto* c : rt.find_all<platform::cab_look>())
+        if (c->active_and_enabled()) cab = c;
+    if (held) {
+        if (outside) outside->orbit(drag.x * 0.3f, drag.y * 0.2f);
+        if (cab) cab->look(drag.x * 0.2f, -drag.y * 0.15f);
+    } else if (looking_) {
+        if (outside) outside->release();
+        if (cab) cab->release();
+    }
+    looking_ = held;
+}
+
 void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen, double real_dt) {
     rumble(rt);
     ui_ = &ui;
+    if (!menu_mode(rt)) look(rt, ui, p, float(real_dt));
     if (menu_mode(rt)) {
         if (focus_) {
             bool live = false;
@@ -323,14 +378,15 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
     platform::control_mode_switch* sw = mode_switch(rt, v);
     const int scheme = sw ? sw->scheme() : -1;
 
-    // Keyboard steering eases in and back, as a held wheel would.
+    v->steering_help = steering_help_;
+    const float dt = float(real_dt);
     const float target = (held_.count(action::steer_right) ? 1.0f : 0.0f) - (held_.count(action::steer_left) ? 1.0f : 0.0f);
-    const float rate = float(real_dt) * (target == 0.0f ? 5.0f : 2.5f);
-    key_steer_ += std::clamp(target - key_steer_, -rate, rate);
+    key_steer_ = platform::follow_key_steer(key_steer_, target, dt, v->steer_seconds);
 
     // The selected scheme's own on-screen control.
     float pointer_steer = 0.0f;
     bool pointer_steering = false;
+    float button_target = 0.0f;
     if (sw) {
         const std::vector<engine::object*>* controls = nullptr;
         if (scheme == platform::control_mode_switch::touch_buttons) controls = &sw->touch_controls;
@@ -343,8 +399,8 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
         if (controls && p.down && scheme == platform::control_mode_switch::touch_buttons) {
             for (auto& el : ui.layout())
                 if (under(el.obj, *controls) && el.rect.contains(p.position)) {
-                    if (name_has(el.obj, "left")) pointer_steer = -1, pointer_steering = true;
-                    else if (name_has(el.obj, "right")) pointer_steer = 1, pointer_steering = true;
+                    if (name_has(el.obj, "left")) button_target = -1;
+                    else if (name_has(el.obj, "right")) button_target = 1;
                 }
         } else if (hit || (dragging_ && p.down)) {
             if (hit && !dragging_) drag_rect_ = hit->rect;
@@ -356,9 +412,9 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
                 float turn = ang - wheel_start_angle_;
                 while (turn > 3.14159f) turn -= 6.28318f;
                 while (turn < -3.14159f) turn += 6.28318f;
-                pointer_steer = std::clamp(turn / 2.0f, -1.0f, 1.0f);
+                pointer_steer = platform::shape_direct_steer(turn / 2.0f, sensitivity_);
             } else {
-                pointer_steer = std::clamp(d.x / std::max(last.size().x * 0.5f, 1.0f), -1.0f, 1.0f);
+                pointer_steer = platform::shape_direct_steer(d.x / std::max(last.size().x * 0.5f, 1.0f), sensitivity_);
             }
             pointer_steering = dragging_ = true;
         }
@@ -366,16 +422,27 @@ void input_router::apply(engine::runtime& rt, const ui_layer& ui, const pointer_
         if (scheme == platform::control_mode_switch::tilt) {
             const float t = has_tilt_sensor_ ? tilt_
                                              : (p.position.x >= 0 ? std::clamp((p.position.x - screen.x * 0.5f) / (screen.x * 0.35f), -1.0f, 1.0f) : 0.0f);
-            pointer_steer = std::fabs(t) < 0.05f ? 0.0f : t;
+            pointer_steer = std::fabs(t) < 0.05f ? 0.0f : platform::shape_direct_steer(t, sensitivity_);
             pointer_steering = true;
         }
     }
+    // The touch buttons move the wheels as the keys do, and run back when let go.
+    button_steer_ = platform::follow_key_steer(button_steer_, button_target, dt, v->steer_seconds);
+    if (button_target != 0.0f || button_steer_ != 0.0f) {
+        pointer_steer = button_steer_;
+        pointer_steering = true;
+    }
 
     float steer = key_steer_;
-    if (std::fabs(pad_steer_) > std::fabs(steer)) steer = pad_steer_;
+    const float stick = platform::shape_direct_steer(pad_steer_, sensitivity_);
+    if (std::fabs(stick) > std::fabs(steer)) steer = stick;
     if (pointer_steering && std::fabs(pointer_steer) > std::fabs(steer)) steer = pointer_steer;
-    const float throttle = std::max(held_.count(action::throttle) ? 1.0f : 0.0f, pad_throttle_);
-    const float brake = std::max(held_.count(action::brake) ? 1.0f : 0.0f, pad_brake_);
+    const float accelerate = std::max(held_.count(action::throttle) ? 1.0f : 0.0f, pad_throttle_);
+    const float slow = std::max(held_.count(action::brake) ? 1.0f : 0.0f, pad_brake_);
+    // In REV the vehicle drives backward on its brake input and brakes on its throttle
+    // (the on-screen brake pedal is the one shown then): the keys keep their meaning.
+    const float throttle = v->reverse_allowed ? slow : accelerate;
+    const float brake = v->reverse_allowed ? accelerate : slow;
 
     // Leave the vehicle to its on-screen pedals when nothing here is held, and write a
     // zero once when a key or trigger lets go.

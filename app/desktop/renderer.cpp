@@ -12,12 +12,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <stb_image.h>
 
+#include "app/desktop/image_file.h"
 #include "app/desktop/mesh_builder.h"
 #include "app/desktop/model_meshes.h"
 #include "app/desktop/scene_shaders.h"
@@ -260,16 +261,13 @@ const std::vector<renderer::gpu_piece>& renderer::pieces_for(const engine::model
             auto found = images.find(p.image);
             if (found != images.end()) tex = found->second;
             else {
-                // Decoded only when small enough for a model's texture: the reader keeps
-                // the file's bytes as they are.
+                // The reader keeps the file's bytes as they are; a texture that does not
+                // decode draws the piece in its base colour.
                 const auto& bytes = model.images[std::size_t(p.image)].bytes;
-                int w = 0, h = 0, n = 0;
-                if (!bytes.empty() && stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) && w > 0 && h > 0 &&
-                    w <= 2048 && h <= 2048)
-                    if (unsigned char* px = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4)) {
-                        tex = {upload_rgba(w, h, px, true), std::max(w, h)};
-                        stbi_image_free(px);
-                    }
+                rgba_image img;
+                std::string err;
+                if (decode_image(bytes.data(), bytes.size(), model.file, img, err))
+                    tex = {upload_rgba(img.width, img.height, img.pixels.data(), true), std::max(img.width, img.height)};
                 images[p.image] = tex;
             }
         }
@@ -297,12 +295,13 @@ renderer::texture_info renderer::texture_for(const engine::texture* t, const std
     if (it != textures_.end()) return it->second;
     texture_info info;
     if (!t->file.empty()) {
-        int w = 0, h = 0, n = 0;
         const std::string path = (std::filesystem::path(assets_dir) / t->file).string();
-        if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-            info = {upload_rgba(w, h, px, true), std::max(w, h)};
-            stbi_image_free(px);
-        }
+        rgba_image img;
+        std::string error;
+        if (load_image(path, img, error))
+            info = {upload_rgba(img.width, img.height, img.pixels.data(), true), std::max(img.width, img.height)};
+        else
+            std::cerr << "heavyroute: texture " << error << "; drawn with its pattern instead\n";
     }
     if (!info.id) {
         const rgba_image img = make_pattern(t->pattern, t->color_a, t->color_b);
@@ -315,11 +314,16 @@ renderer::texture_info renderer::texture_for(const engine::texture* t, const std
 unsigned renderer::image_texture(const std::string& path) {
     auto it = images_.find(path);
     if (it != images_.end()) return it->second;
-    int w = 0, h = 0, n = 0;
     unsigned id = 0;
-    if (unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-        id = upload_rgba(w, h, px, false);
-        stbi_image_free(px);
+    rgba_image img;
+    std::string error;
+    if (load_image(path, img, error)) {
+        id = upload_rgba(img.width, img.height, img.pixels.data(), false);
+        // On-screen pictures are drawn near their own size (the icons at a half to one
+        // times): without mipmaps a software renderer samples them at a third of the cost.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    } else {
+        std::cerr << "heavyroute: image " << error << "; not drawn\n";
     }
     images_[path] = id;
     return id;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace desktop {
@@ -16,7 +17,9 @@ struct frame_pixels {
 
 // Reads the bound framebuffer (needs a current GL context).
 frame_pixels read_framebuffer(int width, int height);
-bool write_png(const std::filesystem::path& file, const frame_pixels& f);
+// Writes the picture whole or not at all: a failed write (a full disk among them) leaves
+// no file behind and says why in `error`.
+bool write_png(const std::filesystem::path& file, const frame_pixels& f, std::string& error);
 // $XDG_PICTURES_DIR, else ~/Pictures when it exists, else the data dir; a new name each time.
 std::filesystem::path screenshot_name(const std::filesystem::path& data_dir);
 

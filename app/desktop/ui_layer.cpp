@@ -63,7 +63,13 @@ bool still_live(engine::runtime& rt, const engine::button* b) {
 
 }  // namespace
 
-float ui_scale(glm::vec2 screen) { return std::max(0.05f, std::min(screen.x / ref_w, screen.y / ref_h)); }
+namespace {
+float player_factor = 1.0f;
+}  // namespace
+
+void set_ui_scale_factor(float f) { player_factor = std::isfinite(f) ? std::clamp(f, 0.75f, 1.0f) : 1.0f; }
+
+float ui_scale(glm::vec2 screen) { return std::max(0.05f, std::min(screen.x / ref_w, screen.y / ref_h) * player_factor); }
 
 screen_rect place(const screen_rect& parent, float s, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size) {
     const glm::vec2 centre = parent.min + glm::vec2(anchor) * parent.size() + glm::vec2(offset) * s;
@@ -194,6 +200,7 @@ void ui_layer::draw(engine::runtime& rt, ImDrawList* dl, ImFont* font, glm::vec2
                     v = ImVec2(mid.x + x * c - y * sn, mid.y + x * sn + y * c);
                 }
             }
+        if (painter_) painter_(e, dl, font, scale);
     }
     turns_.clear();
 

@@ -21,6 +21,7 @@
 // button (a panel's backdrop, a lock) takes the tap unless it belongs to the button.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +53,10 @@ struct screen_rect {
     glm::vec2 centre() const { return (min + max) * 0.5f; }
 };
 
-// Reference-pixel scale of a window.
+// Reference-pixel scale of a window, times the player's UI scale.
 float ui_scale(glm::vec2 screen);
+// The player's UI scale: 0.75 .. 1 (the HUD fills a 16:9 screen at 1); 1 unless set.
+void set_ui_scale_factor(float f);
 // Where an element with this anchor, offset and size sits inside `parent` at `scale`.
 screen_rect place(const screen_rect& parent, float scale, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size);
 
@@ -77,6 +80,10 @@ public:
     // Turns an element's drawing about its centre this frame (the steering wheel).
     void turn(const engine::object* o, float radians) { turns_.push_back({o, radians}); }
     const element* find(const std::string& name) const;
+    // Called after each element is drawn, in drawing order, so that the front end can
+    // fill an element's rectangle (the minimap) under whatever is drawn later.
+    using painter = std::function<void(const element&, ImDrawList*, ImFont*, float scale)>;
+    void set_painter(painter p) { painter_ = std::move(p); }
     // The pressable button a tap at `p` reaches in the last frame's layout, if any.
     engine::button* button_at(glm::vec2 p) const;
     // Whether a tap on the middle of this button would reach it (it is shown, pressable
@@ -90,6 +97,7 @@ private:
     renderer* renderer_;
     std::vector<element> layout_;
     std::vector<std::pair<const engine::object*, float>> turns_;
+    painter painter_;
     engine::button* held_ = nullptr;
     bool was_down_ = false;
 };

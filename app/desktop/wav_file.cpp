@@ -1,17 +1,18 @@
-// A small RIFF reader: walks the chunks, takes "fmt " and "data", skips the rest.
+// Sound files read through SDL's WAVE loader (PCM of any width, float, ADPCM, the
+// extensible header, chunks it does not know, files cut short), converted to the
+// mixer's 16-bit samples; and the small writer the audio tests use.
 #include "app/desktop/wav_file.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <memory>
 
 namespace desktop {
 namespace {
-
-std::uint32_t u32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t u16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 void put32(std::ofstream& o, std::uint32_t v) {
     const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
@@ -22,51 +23,63 @@ void put16(std::ofstream& o, std::uint16_t v) {
     o.write(b, 2);
 }
 
+// The game's sounds are a few seconds each; a file far larger is not one of them, and
+// decoded whole it could take all the memory there is.
+constexpr std::uintmax_t max_file_bytes = 64u << 20;
+
 }  // namespace
 
 bool read_wav(const std::filesystem::path& file, wav_data& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be opened";
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > max_file_bytes) {
+        error = file.string() + ": larger than " + std::to_string(max_file_bytes >> 20) + " MB";
         return false;
     }
-    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-        error = file.string() + ": not a WAVE file";
+    // The RIFF size of a capture cut short (or of a hand-made file) is often wrong: read
+    // the chunks to the end of the file, as players' tools do. A user's own setting wins.
+    SDL_SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignore", SDL_HINT_DEFAULT);
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) {
+        error = file.string() + ": cannot be opened (" + SDL_GetError() + ")";
         return false;
     }
-    int format = 0, bits = 0;
-    bool have_fmt = false;
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        const std::uint32_t len = u32(&b[at + 4]);
-        const std::size_t body = at + 8;
-        // A writer that stops early (a capture cut short) leaves a chunk longer than the file.
-        const std::size_t n = std::min<std::size_t>(len, b.size() - body);
-        if (!std::memcmp(&b[at], "fmt ", 4) && n >= 16) {
-            format = u16(&b[body]);
-            out.channels = u16(&b[body + 2]);
-            out.rate = int(u32(&b[body + 4]));
-            bits = u16(&b[body + 14]);
-            // WAVE_FORMAT_EXTENSIBLE (OpenAL Soft's writer) names the real format in its sub-format.
-            if (format == 0xFFFE && n >= 26) format = u16(&b[body + 24]);
-            have_fmt = true;
-        } else if (!std::memcmp(&b[at], "data", 4)) {
-            if (!have_fmt) break;
-            if (format != 1 || (bits != 8 && bits != 16) || out.channels < 1 || out.channels > 2) {
-                error = file.string() + ": only 8- or 16-bit PCM, mono or stereo, is played";
-                return false;
-            }
-            out.samples.clear();
-            if (bits == 16)
-                for (std::size_t i = 0; i + 1 < n; i += 2) out.samples.push_back(std::int16_t(u16(&b[body + i])));
-            else
-                for (std::size_t i = 0; i < n; ++i) out.samples.push_back(std::int16_t((int(b[body + i]) - 128) << 8));
-            return true;
-        }
-        at = body + len + (len & 1);
+    SDL_AudioSpec spec{};
+    Uint8* raw = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &raw, &len)) {
+        error = file.string() + ": not a WAVE file the game can play (" + SDL_GetError() + ")";
+        return false;
     }
-    error = file.string() + ": no PCM data";
-    return false;
+    std::unique_ptr<Uint8, void (*)(Uint8*)> owned(raw, SDL_FreeWAV);
+    if (len == 0) {
+        error = file.string() + ": the data chunk is empty, so there is no sound to play";
+        return false;
+    }
+    // The mixer takes mono or stereo; more channels are mixed down to two.
+    const Uint8 channels = spec.channels > 2 ? 2 : spec.channels;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) < 0) {
+        error = file.string() + ": cannot be converted to 16-bit samples (" + SDL_GetError() + ")";
+        return false;
+    }
+    std::vector<Uint8> work(std::size_t(len) * std::size_t(std::max(cvt.len_mult, 1)));
+    std::memcpy(work.data(), raw, len);
+    cvt.buf = work.data();
+    cvt.len = int(len);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+        error = file.string() + ": cannot be converted to 16-bit samples (" + SDL_GetError() + ")";
+        return false;
+    }
+    const std::size_t bytes = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(len);
+    out.channels = channels;
+    out.rate = spec.freq;
+    out.samples.resize(bytes / sizeof(std::int16_t));
+    std::memcpy(out.samples.data(), work.data(), out.samples.size() * sizeof(std::int16_t));
+    if (out.samples.empty()) {
+        error = file.string() + ": the data chunk holds no whole sample, so there is no sound to play";
+        return false;
+    }
+    return true;
 }
 
 bool write_wav(const std::filesystem::path& file, const wav_data& w) {

@@ -21,6 +21,7 @@
 
 #include "app/headless/autopilot_route.h"
 #include "app/headless/scenario.h"
+#include "app/headless/scratch_folder.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
@@ -414,7 +415,7 @@ void autopilot::drive() {
     const float reach = backward ? 5.0f + speed : std::clamp(6.0f + 1.6f * speed, 7.0f, 22.0f);
     const glm::vec3 aim = lookahead(pos, reach) - pos;
     const float lateral = glm::dot(aim, right), ahead = glm::dot(aim, fwd);
-    car.steer = pursuit_steer(lateral, ahead, car.wheelbase, car.max_steer_degrees);
+    car.steer = pursuit_steer(lateral, ahead, car.wheelbase, car.steer_limit_degrees());
 
     float want = wanted_speed(pos);
     const float d2 = lateral * lateral + ahead * ahead;
@@ -542,12 +543,6 @@ void print_row(const row& r) {
     std::printf("%-11s %-9s %9.1f %8.2f  %-7s %s\n", r.level.c_str(), r.result.c_str(), r.game_s, r.real_s,
                 r.chances.c_str(), r.note.c_str());
     std::fflush(stdout);
-}
-
-std::filesystem::path make_data_dir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-autoplay-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
-    return tmpl;
 }
 
 // Plays the asked levels as a player at the screen would: one press at a time on what
@@ -690,15 +685,16 @@ private:
 }  // namespace
 
 int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem::path& assets_dir, bool verbose,
-                 std::chrono::steady_clock::time_point process_start) {
+                 std::chrono::steady_clock::time_point process_start, const std::filesystem::path& players_dir) {
     using clock = std::chrono::steady_clock;
-    std::filesystem::path data_dir;
-    try {
-        data_dir = make_data_dir();
-    } catch (const std::exception& e) {
-        std::cerr << "heavyroute: " << e.what() << "\n";
-        return 2;
-    }
+    std::optional<scratch_folder> scratch;
+    if (players_dir.empty()) try {
+            scratch.emplace("autoplay");
+        } catch (const std::exception& e) {
+            std::cerr << "heavyroute: " << e.what() << "\n";
+            return 2;
+        }
+    const std::filesystem::path data_dir = scratch ? scratch->path() : players_dir;
     int failed = 0;
     double game_total = 0.0, game_driving = 0.0, real_driving = 0.0;
     {
@@ -742,8 +738,7 @@ int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem:
         }
         if (p && ctx.started()) game_total = p->rt().game_time();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data_dir, ec);
+    scratch.reset();
     const double real_total = std::chrono::duration<double>(clock::now() - process_start).count();
     std::printf("%d of %zu levels not completed\n", failed, levels.size());
     std::printf("%.1f game s in %.2f real s (whole process): %.0f game s per real s; %.0f while driving\n",

@@ -159,7 +159,8 @@ private:
 // seconds per real second since `process_start`; 0 when every level was completed. A
 // list that begins past a mode's first level stores that level as opened before the run,
 // as a player who got there has it. `verbose` traces the presses and drives on stderr.
+// It plays on a scratch save unless given the player's data folder (claimed by the caller).
 int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem::path& assets_dir, bool verbose,
-                 std::chrono::steady_clock::time_point process_start);
+                 std::chrono::steady_clock::time_point process_start, const std::filesystem::path& players_dir = {});
 
 }  // namespace headless

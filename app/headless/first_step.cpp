@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "app/headless/scenario.h"
+#include "app/headless/scratch_folder.h"
 #include "engine/diagnostic_log.h"
 #include "engine/type_registry.h"
 
@@ -34,12 +36,14 @@ void choose_pick_level_one() {
 
 int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose,
                            std::chrono::steady_clock::time_point process_start) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-first-step-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        std::cerr << "heavyroute: cannot make a temporary folder\n";
+    std::optional<scratch_folder> scratch;
+    try {
+        scratch.emplace("first-step");
+    } catch (const std::exception& e) {
+        std::cerr << "heavyroute: " << e.what() << "\n";
         return 2;
     }
-    const std::filesystem::path data_dir = tmpl;
+    const std::filesystem::path data_dir = scratch->path();
     int code = 1;
     double ms = 0;
     try {
@@ -64,8 +68,7 @@ int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose
     } catch (const std::exception& e) {
         std::cerr << "heavyroute: --time-to-first-step: " << e.what() << "\n";
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data_dir, ec);
+    scratch.reset();
     if (code == 0) std::printf("first physics step after %.1f ms\n", ms);
     return code;
 }

@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <memory>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "app/headless/scenario.h"
+#include "app/headless/scratch_folder.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
@@ -58,13 +60,16 @@ platform::vehicle_controller* driven_vehicle(scenario_context& ctx) {
 
 }  // namespace
 
-int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-monkey-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        std::cerr << "heavyroute: cannot make a temporary folder\n";
-        return 2;
-    }
-    const std::filesystem::path data_dir = tmpl;
+int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose,
+               const std::filesystem::path& players_dir) {
+    std::optional<scratch_folder> scratch;
+    if (players_dir.empty()) try {
+            scratch.emplace("monkey");
+        } catch (const std::exception& e) {
+            std::cerr << "heavyroute: " << e.what() << "\n";
+            return 2;
+        }
+    const std::filesystem::path data_dir = scratch ? scratch->path() : players_dir;
     std::mt19937_64 rng(seed);
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -132,8 +137,7 @@ int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::p
             fault = std::string("at ") + std::to_string(frame * scenario_context::frame_dt) + " s: " + e.what();
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data_dir, ec);
+    scratch.reset();
     std::printf("monkey (seed %llu): %.0f s of game time, %llu presses, %llu changes of driving, %llu scene loads, %llu launches, scenes:",
                 static_cast<unsigned long long>(seed), static_cast<double>(frame) * scenario_context::frame_dt,
                 static_cast<unsigned long long>(presses), static_cast<unsigned long long>(drives),

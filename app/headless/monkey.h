@@ -22,7 +22,9 @@ private:
 };
 
 // Prints a summary; returns 0, or 1 with a message on stderr when the game failed (an
-// exception, a scene that did not load, a broken store rule).
-int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose);
+// exception, a scene that did not load, a broken store rule). It plays on a scratch save
+// unless given the player's data folder (claimed by the caller).
+int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose,
+               const std::filesystem::path& players_dir = {});
 
 }  // namespace headless

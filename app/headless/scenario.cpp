@@ -1,10 +1,19 @@
 // The scenario runner: reading files, running their lines, and the runs of the program
-// they drive.
+// they drive. Sections: command table; words and values (splitting a line, parsing and
+// showing values); runs (the context of one run: start, frames, targets); files (what is
+// accepted as a scenario file, the line loop, the closing count).
 #include "app/headless/scenario.h"
+#include "app/headless/scratch_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -315,27 +324,79 @@ struct file_result {
     std::string message;
 };
 
-std::filesystem::path make_temp_dir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "heavyroute-scenario-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
-    return tmpl;
+// What a scenario file may be: a regular file, read line by line, no line longer than
+// this. Anything else would be "passed" without a line of it run, or read without end.
+constexpr std::size_t max_line_bytes = 16384;
+
+std::string kind_of(mode_t m) {
+    if (S_ISDIR(m)) return "a folder";
+    if (S_ISCHR(m)) return "a character device";
+    if (S_ISBLK(m)) return "a block device";
+    if (S_ISFIFO(m)) return "a pipe";
+    if (S_ISSOCK(m)) return "a socket";
+    return "not a file";
 }
+
+// The lines of an opened scenario file; a line over the limit or a read error ends it
+// with `error` set.
+class line_reader {
+public:
+    explicit line_reader(std::FILE* f) : f_(f) {}
+    bool next(std::string& line) {
+        line.clear();
+        int c = 0;
+        while ((c = std::getc(f_)) != EOF && c != '\n') {
+            if (line.size() == max_line_bytes) {
+                error = "line longer than " + std::to_string(max_line_bytes) + " bytes";
+                return false;
+            }
+            line += static_cast<char>(c);
+        }
+        if (c == EOF && std::ferror(f_)) {
+            error = std::string("read error: ") + std::strerror(errno);
+            return false;
+        }
+        return c != EOF || !line.empty();
+    }
+    std::string error;
+
+private:
+    std::FILE* f_;
+};
 
 file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose) {
     file_result r;
-    std::ifstream in(file);
-    if (!in) return {false, file + ": cannot be opened"};
-    const auto data_dir = make_temp_dir();
+    // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {false, file + ": cannot be opened: " + std::strerror(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {false, file + ": not a regular file (" + kind_of(st.st_mode) + ")"};
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(::fdopen(fd, "r"), &std::fclose);
+    if (!in) {
+        ::close(fd);
+        return {false, file + ": cannot be read: " + std::strerror(errno)};
+    }
+    line_reader lines(in.get());
+    const scratch_folder scratch("scenario");
+    int commands = 0;
     {
-        scenario_context ctx(assets_dir, data_dir, file);
+        scenario_context ctx(assets_dir, scratch.path(), file);
         if (verbose) ctx.log().set_echo(true);
         std::string line;
-        while (std::getline(in, line)) {
+        for (;;) {
             ++ctx.line;
+            if (!lines.next(line)) {
+                if (!lines.error.empty()) r = {false, file + ":" + std::to_string(ctx.line) + ": error: " + lines.error};
+                break;
+            }
             try {
                 std::vector<std::string> args;
                 const command_spec* c = parse_line(line, args);
                 if (!c) continue;
+                ++commands;
                 if (c->needs_run && !ctx.started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
                 c->run(ctx, args);
             } catch (const scenario_failure& f) {
@@ -347,8 +408,7 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
             }
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data_dir, ec);
+    if (r.passed && commands == 0) r = {false, file + ": no command in the file, so nothing was tested"};
     return r;
 }
 

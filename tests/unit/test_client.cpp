@@ -1,11 +1,15 @@
 // The desktop client drawing a small test scene off screen (SDL's offscreen video driver,
 // Mesa's software GLES 3). Pictures are checked by their own numbers: where the sky,
 // the texts, the banners and the far town must or must not show; and attract mode on
-// the real game.
+// the real game. In order: the fixture; sky, texts, adverts, mirror and screenshots
+// (a failed one included); the notice of progress not being saved; sprites and the
+// rest of the pictures; attract mode.
 #include "app/desktop/client.h"
 
 #include <dlfcn.h>
 #include <link.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -13,7 +17,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -352,6 +358,51 @@ TEST_F(client_test, ScreenshotIsAPngOfTheLastFrame) {
     ASSERT_TRUE(c_->save_screenshot(file));
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+// A write that fails part way (here the process's file size limit, as a full disk would)
+// is said on stderr and over the game with its reason, and leaves no empty or cut file.
+TEST_F(client_test, AFailedScreenshotIsReportedWithItsReasonAndLeavesNoFile) {
+    const auto file = data_ / "shot.png";
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    ::testing::internal::CaptureStderr();
+    const bool saved = c_->save_screenshot(file);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(err, "heavyroute: cannot write " + file.string() + ": File too large\n");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    frames(1);
+    EXPECT_EQ(c_->notice_lines(), (std::vector<std::string>{"Screenshot not saved: File too large"}));
+}
+
+// While saves fail the player is told, with the reason, over every frame; the notice goes
+// once a save gets through again.
+TEST_F(client_test, ProgressThatIsNotBeingSavedIsShownUntilASaveWorks) {
+    EXPECT_TRUE(c_->notice_lines().empty());
+    std::filesystem::rename(data_, data_.string() + ".away");
+    std::ofstream(data_) << "a file where the data folder was";
+    rt().store().write("coins", 12345);
+    frames(3);
+    ASSERT_EQ(c_->notice_lines().size(), 1u);
+    // The cause in a few words, without the paths the log has.
+    const std::string& notice = c_->notice_lines()[0];
+    EXPECT_EQ(notice.rfind("Progress is not being saved: ", 0), 0u) << notice;
+    EXPECT_EQ(notice.find('/'), std::string::npos) << notice;
+    EXPECT_GT(notice.size(), std::string("Progress is not being saved: ").size());
+
+    std::filesystem::remove(data_);
+    std::filesystem::rename(data_.string() + ".away", data_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    frames(2);
+    EXPECT_TRUE(c_->notice_lines().empty());
+    EXPECT_FALSE(rt().store().dirty());
 }
 
 }  // namespace

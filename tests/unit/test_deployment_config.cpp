@@ -213,10 +213,7 @@ TEST(deployment_config_in_the_game, the_game_starts_with_hostile_files_where_it_
     ASSERT_EQ(mkfifo((dir / "data" / "controls.txt").c_str(), 0600), 0);
     std::ofstream(dir / "data" / "store.json") << "{\"coins\": 1e400}";
 
-    // Under AddressSanitizer the window's GL driver, loaded and unloaded by SDL, leaves a
-    // few hundred bytes that the leak checker cannot name, hostile files or not.
-    const std::string cmd = "cd " + dir.string() + " && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"" +
-                            " SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME=" + (dir / "conf").string() +
+    const std::string cmd = "cd " + dir.string() + " && SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME=" + (dir / "conf").string() +
                             " timeout 120 " HR_HEAVYROUTE_EXE " --assets " HR_SOURCE_ASSETS " --data-dir " +
                             (dir / "data").string() + " --frames 30 --no-sound --size 320x180 2>&1";
     std::string out;

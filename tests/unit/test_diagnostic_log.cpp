@@ -77,6 +77,24 @@ TEST_F(diagnostic_log_test, UnopenableFileIsReportedOnceAndMemoryLogCarriesOn) {
     EXPECT_TRUE(log_.contains("still logged"));
 }
 
+// A link at the log's name, to a file outside the folder or to a device, is refused:
+// the target stays byte for byte, the refusal is said once, and the run logs to memory.
+TEST_F(diagnostic_log_test, ALinkAtTheLogsNameIsNeverWrittenThrough) {
+    const fs::path victim = dir_ / "outside.txt";
+    std::ofstream(victim) << "not the game's\n";
+    fs::create_directories(dir_ / "data");
+    fs::create_symlink(victim, dir_ / "data" / "heavyroute.log");
+    testing::internal::CaptureStderr();
+    log_.open_file(dir_ / "data" / "heavyroute.log");
+    log_.write("a line");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "diagnostic log: cannot open " + (dir_ / "data" / "heavyroute.log").string() +
+                       " (it is a symbolic link), logging to memory only\n");
+    EXPECT_EQ(file_lines(victim), (std::vector<std::string>{"not the game's"}));
+    EXPECT_TRUE(log_.contains("a line"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "data" / "heavyroute.log"));
+}
+
 TEST_F(diagnostic_log_test, EchoGoesToStderrUnlessSwitchedOff) {
     engine::diagnostic_log echoing;
     testing::internal::CaptureStderr();

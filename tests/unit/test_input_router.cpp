@@ -3,6 +3,8 @@
 #include "app/desktop/input_router.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <imgui.h>
 
 #include "app/headless/scenario.h"
@@ -108,24 +110,28 @@ TEST_F(input_router_test, HornSoundsWhileItsKeyIsHeld) {
 }
 
 TEST_F(input_router_test, DrivingKeysReachTheVehicleInTheSelectedScheme) {
+    // A heavy vehicle's wheel: the vehicle's own time from the centre to full lock, and
+    // back on its own in half that time.
+    vehicle_->steer_seconds = 1.5f;
     send(SDLK_RIGHT, true);
-    apply(0.1);
-    EXPECT_GT(vehicle_->steer, 0.1f);
-    EXPECT_LT(vehicle_->steer, 0.9f) << "steering eases in";
-    apply(0.5);
+    apply(0.75);
+    EXPECT_NEAR(vehicle_->steer, 0.5f, 0.02f) << "half way after half the time";
+    apply(0.8);
     EXPECT_FLOAT_EQ(vehicle_->steer, 1.0f);
     send(SDLK_RIGHT, false);
-    apply(0.5);
+    apply(0.4);
+    EXPECT_GT(vehicle_->steer, 0.3f);
+    apply(0.4);
     EXPECT_FLOAT_EQ(vehicle_->steer, 0.0f);
 
     // Works the same in every scheme the switch can select.
     for (int scheme : {0, 1, 3}) {
         switch_->select(scheme);
         send(SDLK_a, true);
-        apply(0.6);
+        apply(1.6);
         EXPECT_FLOAT_EQ(vehicle_->steer, -1.0f) << "scheme " << scheme;
         send(SDLK_a, false);
-        apply(0.5);
+        apply(0.8);
     }
 
     send(SDLK_w, true);
@@ -138,6 +144,21 @@ TEST_F(input_router_test, DrivingKeysReachTheVehicleInTheSelectedScheme) {
     vehicle_->throttle = 1.0f;
     apply(0.1);
     EXPECT_FLOAT_EQ(vehicle_->throttle, 1.0f);
+    vehicle_->throttle = 0.0f;
+
+    // In REV the vehicle drives backward on its brake input: accelerate still moves the
+    // way chosen and brake still brakes.
+    vehicle_->reverse_allowed = true;
+    send(SDLK_w, true);
+    apply(0.05);
+    EXPECT_FLOAT_EQ(vehicle_->brake, 1.0f);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f);
+    send(SDLK_w, false);
+    send(SDLK_s, true);
+    apply(0.05);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 1.0f);
+    EXPECT_FLOAT_EQ(vehicle_->brake, 0.0f);
+    send(SDLK_s, false);
 }
 
 TEST_F(input_router_test, FocusLossLetsGoOfEverything) {
@@ -205,17 +226,32 @@ TEST_F(input_router_test, SchemeControlsSteerWithThePointer) {
         router_.apply(*rt_, ui_, {at, down}, {1280, 720}, 1.0 / 60.0);
         return vehicle_->steer;
     };
+    auto held = [&](int scheme, glm::vec2 at, double seconds) {
+        float v = 0.0f;
+        for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60.0) v = with(scheme, at, true);
+        return v;
+    };
     using cms = platform::control_mode_switch;
-    EXPECT_FLOAT_EQ(with(cms::touch_buttons, {128, 648}, true), -1.0f);
-    EXPECT_FLOAT_EQ(with(cms::touch_buttons, {384, 648}, true), 1.0f);
+    // The touch buttons turn the wheels at the keys' rate: not at once, full after the
+    // vehicle's time, and the other button brings them back through the centre.
+    vehicle_->steer_seconds = 1.0f;
+    EXPECT_NEAR(held(cms::touch_buttons, {128, 648}, 0.5), -0.5f, 0.02f);
+    EXPECT_FLOAT_EQ(held(cms::touch_buttons, {128, 648}, 0.6), -1.0f);
+    EXPECT_FLOAT_EQ(held(cms::touch_buttons, {384, 648}, 1.6), 1.0f);
+    for (int i = 0; i < 60; ++i) with(cms::touch_buttons, {640, 100}, false);
+    EXPECT_FLOAT_EQ(vehicle_->steer, 0.0f) << "back to the centre when let go";
     // The wheel: a quarter turn to the right from where the drag began, then let go.
     with(cms::steering_wheel, {640, 280}, true);
     const float turned = with(cms::steering_wheel, {720, 360}, true);
     EXPECT_NEAR(turned, 3.14159f / 2 / 2.0f, 0.02f);
     EXPECT_FLOAT_EQ(with(cms::steering_wheel, {720, 360}, false), 0.0f);
-    // The joystick: half way to its right edge.
+    // The joystick: half way to its right edge, straight through, then with the
+    // player's sensitivity raised.
     with(cms::joystick, {1024, 360}, true);
     EXPECT_NEAR(with(cms::joystick, {1074, 360}, true), 0.5f, 0.01f);
+    router_.set_handling(2.0f, true);
+    EXPECT_NEAR(with(cms::joystick, {1074, 360}, true), std::sqrt(0.5f), 0.01f);
+    router_.set_handling(1.0f, true);
     // Tilt without a sensor follows the mouse across the window.
     EXPECT_NEAR(with(cms::tilt, {640 - 0.35f * 1280, 100}, false), -1.0f, 1e-4f);
     ImGui::DestroyContext();

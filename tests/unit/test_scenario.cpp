@@ -2,7 +2,12 @@
 // exit code, and the word splitting of its lines.
 #include "app/headless/scenario.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,6 +49,50 @@ TEST(scenario_runner, a_malformed_line_is_an_error_with_its_line_number) {
     auto r = run(f);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.output.find(f + ":3: error: unknown command"), std::string::npos) << r.output;
+}
+
+// What is not a scenario file, or not one the runner could read to its end, fails with
+// the reason and exit code 1 instead of passing with nothing run.
+TEST(scenario_runner, what_it_cannot_read_through_fails_instead_of_passing) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "hr-scenario-input-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::string long_line = "frames 1 # " + std::string(20000, 'x') + "\n";
+    const struct {
+        std::string file;
+        std::string message;  // "" when the file passes
+    } cases[] = {
+        {dir.string(), dir.string() + ": not a regular file (a folder)"},
+        {"/dev/null", "/dev/null: not a regular file (a character device)"},
+        {"/dev/zero", "/dev/zero: not a regular file (a character device)"},
+        {(dir / "pipe").string(), (dir / "pipe").string() + ": not a regular file (a pipe)"},
+        {(dir / "missing.scn").string(), (dir / "missing.scn").string() + ": cannot be opened: No such file or directory"},
+        {write("empty.scn", ""), (dir / "empty.scn").string() + ": no command in the file, so nothing was tested"},
+        {write("comments.scn", "# only a comment\n\n   \n"),
+         (dir / "comments.scn").string() + ": no command in the file, so nothing was tested"},
+        {write("long.scn", "start\n" + long_line + "expect scene nowhere\n"),
+         (dir / "long.scn").string() + ":2: error: line longer than 16384 bytes"},
+        {write("at_limit.scn", "start\nframes 1 #" + std::string(16384 - 10, 'x') + "\n"), ""},
+        {write("no_newline.scn", "start\nframes 1"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto r = run(c.file);
+        if (c.message.empty()) {
+            EXPECT_EQ(r.exit_code, 0) << r.output.substr(0, 300);
+            EXPECT_EQ(r.output, "1 passed, 0 failed\n");
+        } else {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.output, c.message + "\n0 passed, 1 failed\n");
+        }
+    }
+    fs::remove_all(dir);
 }
 
 TEST(scenario_words, quoted_text_is_one_word_and_comments_end_the_line) {

@@ -1,6 +1,9 @@
 // The settings store: values across a relaunch, the file format, unreadable files kept
 // aside, failed saves (a full disk among them) that must leave the last good file alone,
 // and writers of a player's progress killed at random moments in the middle of saving.
+// Sections: values and format; unreadable files; failed saves and their retries (the
+// pause between tries, the last try at quit, the size limit, planted links); a full disk
+// (a small tmpfs); a player's progress under SIGKILL.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +20,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +38,7 @@
 
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
+#include "engine/store_file.h"
 
 namespace {
 
@@ -241,57 +248,232 @@ TEST_F(settings_store_test, EveryBadFileGetsItsOwnAsideName) {
     EXPECT_EQ(log_lines_starting("settings store: ").size(), 3u);
 }
 
-// As root no permission bit stops a save, so the temporary file's name is taken by a
-// directory with something in it, which neither open() nor a removal can get past.
-TEST_F(settings_store_test, FailedSaveKeepsThePreviousFileAndRetries) {
+// ---- failed saves ------------------------------------------------------------------------
+
+// As root no permission bit stops a save, so the process's file size limit makes every
+// write into the temporary file fail, as a full disk would. Writes past the limit raise
+// SIGXFSZ, which is ignored meanwhile so that they fail with EFBIG instead.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, old_handler_);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t old_handler_ = SIG_DFL;
+};
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(settings_store_test, FailedSaveKeepsThePreviousFileAndRetriesOnceTheWaitIsOver) {
+    double now = 100;
     engine::settings_store s(file_, log_);
+    s.set_clock([&] { return now; });
     s.write("coins", 100);
     s.flush();
     const std::string good = slurp(file_);
-    const fs::path blocker = file_.string() + ".tmp";
     const std::string failure = "settings store: could not save " + file_.string();
-
-    fs::create_directories(blocker / "inside");
-    s.write("coins", 200);
-    for (int frame = 0; frame < 5; ++frame) s.flush();
+    {
+        file_size_limit limit(8);
+        s.write("coins", 200);
+        for (int frame = 0; frame < 5; ++frame) s.flush();
+        now += 0.5;
+        s.flush();
+    }
     EXPECT_TRUE(s.dirty());
     EXPECT_EQ(slurp(file_), good);
-    EXPECT_EQ(log_lines_starting(failure).size(), 1u);
-    EXPECT_TRUE(fs::exists(blocker / "inside"));
+    EXPECT_EQ(entries(file_.parent_path()), (std::vector<std::string>{"store.json"})) << "no temporary file left";
+    ASSERT_EQ(log_lines_starting(failure).size(), 1u);
+    EXPECT_NE(log_lines_starting(failure)[0].find("File too large"), std::string::npos) << log_lines_starting(failure)[0];
+    EXPECT_NE(s.not_saving().find("File too large"), std::string::npos) << s.not_saving();
 
-    fs::remove_all(blocker);
+    s.flush();
+    EXPECT_TRUE(s.dirty()) << "no new try within a second of the failure";
+    now += 0.5;
     s.flush();
     EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(s.not_saving(), "");
     EXPECT_EQ(on_disk("coins"), 200);
 
-    fs::create_directories(blocker / "inside");
-    s.write("coins", 300);
-    s.flush();
-    s.flush();
+    {
+        file_size_limit limit(8);
+        s.write("coins", 300);
+        s.flush();
+    }
     EXPECT_EQ(on_disk("coins"), 200);
     EXPECT_EQ(log_lines_starting(failure).size(), 2u) << "a new failure streak is reported again";
 }
 
-TEST_F(settings_store_test, DiskFullDuringSaveLeavesNoTempFile) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    engine::settings_store s(file_, log_);
-    s.write("coins", 100);
-    s.flush();
-    const std::string good = slurp(file_);
-    const fs::path tmp = file_.string() + ".tmp";
-    fs::create_symlink("/dev/full", tmp);  // every write into the temporary file fails with ENOSPC
+// A medium that fails until told otherwise, counting the tries.
+class flaky_medium : public engine::store_medium {
+public:
+    explicit flaky_medium(int& tries, bool& broken) : tries_(tries), broken_(broken) {}
+    reading read(std::size_t) override { return {}; }
+    bool keep_aside(std::string&, std::string&) override { return false; }
+    bool replace(const std::string&, std::string& error) override {
+        ++tries_;
+        if (broken_) error = "No space left on device";
+        return !broken_;
+    }
+    std::string name() const override { return "flaky"; }
 
-    s.write("coins", 200);
-    s.flush();
-    EXPECT_TRUE(s.dirty());
-    EXPECT_EQ(slurp(file_), good);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
-    ASSERT_EQ(log_lines_starting("settings store: could not save").size(), 1u);
-    EXPECT_NE(log_lines_starting("settings store: could not save")[0].find("No space left"), std::string::npos);
+private:
+    int& tries_;
+    bool& broken_;
+};
 
+// A save synced to disk every frame would hammer a failing disk: the tries come 1 s after
+// the failure, then 2, 4, 8 and 16 s, then every 30 s; a success starts the pause afresh.
+TEST_F(settings_store_test, FailingSavesAreRetriedWithAPauseThatDoublesToHalfAMinute) {
+    int tries = 0;
+    bool broken = true;
+    double now = 0;
+    engine::settings_store s(std::make_unique<flaky_medium>(tries, broken), log_);
+    s.set_clock([&] { return now; });
+    s.write("coins", 1);
+    std::vector<double> tried_at;
+    for (int frame = 0; frame <= 200 * 60; ++frame) {
+        now = frame / 60.0;
+        const int before = tries;
+        s.flush();
+        if (tries != before) tried_at.push_back(std::round(now * 100) / 100);
+    }
+    EXPECT_EQ(tried_at, (std::vector<double>{0, 1, 3, 7, 15, 31, 61, 91, 121, 151, 181}));
+    EXPECT_EQ(s.not_saving(), "No space left on device");
+    EXPECT_EQ(log_lines_starting("settings store: could not save flaky").size(), 1u);
+
+    broken = false;
+    now = 211;
     s.flush();
     EXPECT_FALSE(s.dirty());
-    EXPECT_EQ(on_disk("coins"), 200);
+    EXPECT_EQ(s.not_saving(), "");
+    broken = true;
+    s.write("coins", 2);
+    s.flush();
+    now = 211.9;
+    s.flush();
+    EXPECT_EQ(tries, 13);
+    now = 212;
+    s.flush();
+    EXPECT_EQ(tries, 14);
+}
+
+// At the end of the run the unsaved progress gets one more try whatever the pause, and
+// a last failure is said on stderr, where a player who started the game from a terminal
+// sees it after the window closed.
+TEST_F(settings_store_test, TheLastTryAtQuitIgnoresThePauseAndAFailureIsSaidOnStderr) {
+    int tries = 0;
+    bool broken = true;
+    double now = 0;
+    engine::settings_store s(std::make_unique<flaky_medium>(tries, broken), log_);
+    s.set_clock([&] { return now; });
+    s.write("coins", 1);
+    s.flush();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.flush_at_exit());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "heavyroute: progress of this run is lost: it could not be saved to flaky (No space left on device)\n");
+    EXPECT_EQ(tries, 2);
+    broken = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(s.flush_at_exit());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(tries, 3);
+    EXPECT_TRUE(s.flush_at_exit()) << "nothing left to save";
+    EXPECT_EQ(tries, 3);
+}
+
+// What the store writes it reads back: a save at the read limit to the byte loads again
+// (pretty-printed it would not fit, so it is written compact), and one byte more is not
+// written at all, the previous file staying as it was.
+TEST_F(settings_store_test, ASaveAtTheReadLimitRoundTripsAndALargerOneIsRefused) {
+    constexpr std::size_t limit = engine::settings_store::max_bytes;
+    // {"k0000000":0,...}\n: 13 bytes a key, 3 for the braces and the newline.
+    const std::size_t keys = (limit - 3) / 13;
+    auto fill = [&](engine::settings_store& s, std::size_t total) {
+        for (std::size_t i = 0; i + 1 < keys; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "k%07zu", i);
+            s.write(key, 0);
+        }
+        // The last key takes up what is left, 12 bytes of each entry being the rest.
+        s.write("z" + std::string(total - 3 - 13 * (keys - 1) - 5, 'z'), 0);
+    };
+    {
+        engine::settings_store s(file_, log_);
+        fill(s, limit);
+        s.flush();
+        ASSERT_FALSE(s.dirty()) << s.not_saving();
+    }
+    EXPECT_EQ(fs::file_size(file_), limit);
+    engine::settings_store again(file_, log_);
+    EXPECT_EQ(again.values().size(), keys);
+    EXPECT_TRUE(kept_aside().empty());
+    EXPECT_TRUE(log_.lines().empty()) << log_.lines()[0];
+
+    const std::string good = slurp(file_);
+    engine::settings_store bigger(file_, log_);
+    bigger.write("z" + std::string(limit - 3 - 13 * (keys - 1) - 5, 'z'), 1);
+    bigger.write("y", 0);
+    bigger.flush();
+    EXPECT_TRUE(bigger.dirty());
+    EXPECT_NE(bigger.not_saving().find("more than the 4 MB it is read back with"), std::string::npos)
+        << bigger.not_saving();
+    EXPECT_EQ(slurp(file_), good);
+}
+
+// A link planted at the old fixed temporary name, at the store's own name or at a
+// leftover temporary name never gets its target written: the files outside the folder
+// stay byte for byte, and the store becomes a file of its own.
+TEST_F(settings_store_test, PlantedLinksAreNeverWrittenThrough) {
+    const fs::path outside = root_ / "outside";
+    spit(outside / "victim", "someone else's file\n");
+    spit(outside / "saved", "{\"coins\": 7}");
+    fs::create_directories(file_.parent_path());
+    fs::create_symlink(outside / "victim", file_.string() + ".tmp");
+    fs::create_symlink(outside / "victim", file_.string() + ".tmp-abc123");
+    fs::create_symlink(outside / "saved", file_);
+    if (fs::exists("/dev/full")) fs::create_symlink("/dev/full", file_.string() + ".tmp-full00");
+    spit(file_.string() + ".tmp-left00", "half a save");
+
+    engine::store_file(file_).remove_leftovers();
+    engine::settings_store s(file_, log_);
+    EXPECT_EQ(s.read("coins"), 0) << "a link is not the store";
+    ASSERT_EQ(kept_aside().size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(kept_aside()[0]));
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_NE(log_.lines()[0].find("not a regular file but a symbolic link"), std::string::npos) << log_.lines()[0];
+    s.write("coins", 500);
+    s.flush();
+    EXPECT_FALSE(s.dirty());
+
+    EXPECT_EQ(slurp(outside / "victim"), "someone else's file\n");
+    EXPECT_EQ(slurp(outside / "saved"), "{\"coins\": 7}");
+    EXPECT_EQ(fs::symlink_status(file_).type(), fs::file_type::regular);
+    EXPECT_EQ(on_disk("coins"), 500);
+    auto names = entries(file_.parent_path());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& n) { return n.rfind("store.json.corrupt-", 0) == 0; }),
+                names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"store.json", "store.json.tmp"}))
+        << "leftover temporary files are removed, links and all; the old name is not ours to touch";
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // ---- a full disk -------------------------------------------------------------------------
@@ -343,13 +525,6 @@ private:
     std::string error_;
 };
 
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // With the disk full the save fails, whether no byte of the new file fits or only its
 // first pages do: the previous file stays as it was, byte for byte, no half-written
 // temporary file is left to take the space, the failure is logged once, and the next
@@ -374,7 +549,9 @@ TEST_F(settings_store_test, FullDiskKeepsThePreviousFileAndSavesOnceThereIsRoom)
         engine::diagnostic_log log;
         log.set_echo(false);
 
+        double now = 0;
         engine::settings_store s(file, log);
+        s.set_clock([&] { return now; });
         s.write("c", 1);
         s.write("coins", 5242880);
         s.write("levels", 4);
@@ -400,6 +577,7 @@ TEST_F(settings_store_test, FullDiskKeepsThePreviousFileAndSavesOnceThereIsRoom)
         EXPECT_EQ(log.lines().size(), 1u);
 
         fs::remove(filler);
+        now += 1;
         s.flush();
         EXPECT_FALSE(s.dirty());
         EXPECT_EQ(entries(disk.dir()), (std::vector<std::string>{"store.json"}));

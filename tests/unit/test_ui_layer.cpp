@@ -219,8 +219,8 @@ TEST_F(ui_pointer_test, LayoutListsShownElementsInDrawingOrder) {
 namespace {
 
 // The driving HUD of the real game: in every steering scheme, from outside and from the
-// cab, on 16:9 and 19.5:9 windows, no button (nor the gear, mirror, clock or level
-// display a button could hide) covers another.
+// cab, on 16:9 and 19.5:9 windows, no button (nor the gear, mirror, clock, level, speed
+// display, minimap or route guidance a button could hide) covers another.
 class hud_layout_test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -249,7 +249,7 @@ protected:
         for (const auto& e : ui_.layout()) {
             bool on_panel = false;
             for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels" || o->name() == "Overlay";
-            static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances"};
+            static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances", "speedometer", "minimap", "route"};
             if (on_panel == panels && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
         }
         return out;
@@ -275,15 +275,21 @@ protected:
 TEST_F(hud_layout_test, NoButtonCoversAnotherInAnySchemeViewOrWindowShape) {
     auto* scheme = ctx_->rt().find_all<platform::control_mode_switch>().front();
     auto* camera = ctx_->rt().find_object("/Canvas/hud/camera")->get_component<engine::button>();
+    // The chance counter of parking mode shows too: it shares the left edge with the map.
+    ctx_->rt().find_object("/Canvas/hud/chances")->set_active(true);
     const glm::vec2 screens[] = {{1280, 720}, {1560, 720}, {2340, 1080}, {1920, 1080}};
     for (const char* view : {"outside", "cab"}) {
         for (int s = platform::control_mode_switch::touch_buttons; s <= platform::control_mode_switch::joystick; ++s) {
             scheme->select(s);
             ctx_->advance_frames(1);
-            for (glm::vec2 screen : screens) {
-                EXPECT_GT(hud(screen).size(), 10u);
-                EXPECT_EQ(overlaps(screen), "") << view << " view, scheme " << s << ", " << screen.x << "x" << screen.y;
-            }
+            for (glm::vec2 screen : screens)
+                for (float player_scale : {0.75f, 1.0f}) {
+                    desktop::set_ui_scale_factor(player_scale);
+                    EXPECT_GT(hud(screen).size(), 10u);
+                    EXPECT_EQ(overlaps(screen), "") << view << " view, scheme " << s << ", " << screen.x << "x" << screen.y
+                                                    << ", UI scale " << player_scale;
+                }
+            desktop::set_ui_scale_factor(1.0f);
         }
         camera->press();
         ctx_->advance_frames(2);
@@ -294,7 +300,7 @@ TEST_F(hud_layout_test, ThePausePanelsButtonsStandApart) {
     ctx_->rt().find_object("/Canvas/hud/pause")->get_component<engine::button>()->press();
     ctx_->advance_frames(1);
     for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720)}) {
-        EXPECT_EQ(hud(screen, true).size(), 4u);  // menu, restart, resume, captions
+        EXPECT_EQ(hud(screen, true).size(), 5u);  // menu, restart, resume, captions, settings
         EXPECT_EQ(overlaps(screen, true), "") << screen.x << "x" << screen.y;
     }
 }
@@ -319,7 +325,7 @@ TEST_F(hud_layout_test, FocusAndTapsOnThePausePanelReachOnlyItsButtons) {
         focused.insert(router.focus()->owner().path());
     }
     EXPECT_EQ(focused, (std::set<std::string>{"/Overlay/pause/resume", "/Overlay/pause/restart", "/Overlay/pause/menu",
-                                              "/Overlay/pause/captions"}));
+                                              "/Overlay/pause/captions", "/Overlay/pause/settings"}));
     const auto* cam = ui_.find("camera");
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(ui_.button_at(cam->rect.centre()), nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics_fixture.h"
+#include "platform/vehicle_build.h"
 #include "platform/vehicle_controller.h"
 
 namespace {
@@ -91,7 +92,19 @@ TEST_F(vehicle_test, brake_at_a_standstill_drives_backward_only_while_reverse_is
     EXPECT_LT(car->forward_speed(), -1.0f);
     EXPECT_LT(car->owner().position().z, -1.0f);
     EXPECT_EQ(car->current_gear(), 0);
-    EXPECT_LE(car->speed_kmh(), 16.0f) << "reverse is slow";
+        EXPECT_GT(car->speed_kmh(), 7.5f) << "reverse reaches walking-plus pace within three seconds";
+    EXPECT_LE(car->speed_kmh(), 10.0f);
+    // Throttle while reversing brakes to a standstill and holds there: it never drives
+    // forward while REV is chosen.
+    car->brake = 0;
+    car->throttle = 1;
+    seconds(3);
+    EXPECT_LT(car->speed_kmh(), 0.5f);
+    EXPECT_TRUE(car->reversing());
+    car->throttle = 0;
+    car->brake = 1;
+    seconds(2);
+    EXPECT_LT(car->forward_speed(), -1.0f);
     // Taking the permission away while rolling backward: the brake brakes again.
     car->reverse_allowed = false;
     seconds(3);
@@ -167,11 +180,62 @@ TEST_F(vehicle_test, a_respawn_teleport_keeps_the_vehicle_state) {
     seconds(5);
     const int gear = car->current_gear();
     ASSERT_GE(gear, 1);
+    EXPECT_EQ(car->relocations(), 0) << "driving is no relocation";
     car->owner().set_position({100, 2, 100});
     frames(1);
     EXPECT_NEAR(car->owner().position().x, 100.0f, 0.5f);
+    steps(1);
+    EXPECT_EQ(car->relocations(), 1);
     EXPECT_EQ(car->current_gear(), gear);
     EXPECT_GT(car->speed_kmh(), 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// At speed a full input turns the wheels less, so the sideways pull stays the bus's;
+// with the help off it is full lock at any speed.
+TEST_F(vehicle_test, the_largest_steering_angle_falls_with_speed_unless_the_help_is_off) {
+    car->max_steer_degrees = 38.0f;
+    car->lateral_g = 0.3f;
+    EXPECT_FLOAT_EQ(car->steer_limit_degrees(), 38.0f) << "standing";
+    car->engine_running = true;
+    car->steer = 1.0f;
+    car->body()->set_velocity(car->owner().rotation() * glm::vec3(0, 0, 50.0f / 3.6f));
+    frames(1);
+    const float at_speed = car->steer_limit_degrees();
+    EXPECT_LT(at_speed, 7.0f);
+    EXPECT_GT(at_speed, 4.0f);
+    seconds(0.5);
+    EXPECT_LE(car->steer_angle_degrees(), car->steer_limit_degrees() + 0.5f);
+    car->steering_help = false;
+    EXPECT_FLOAT_EQ(car->steer_limit_degrees(), 38.0f);
+}
+
+// A body under the vehicle with a build gives its weight and wheels; the first active
+// one counts.
+TEST_F(vehicle_test, the_active_body_gives_the_build) {
+    auto body = [&](const char* name, float mass, float wheelbase, bool active) -> platform::vehicle_build& {
+        auto& o = make(name, {0, 0, 0}, &car->owner());
+        o.set_active(active);
+        auto& b = o.add_component<platform::vehicle_build>();
+        b.mass = mass;
+        b.wheelbase = wheelbase;
+        b.max_steer_degrees = 33.0f;
+        b.steer_seconds = 2.0f;
+        return b;
+    };
+    body("bus_body", 12000, 6.0f, false);
+    body("truck_body", 20000, 6.8f, true);
+    frames(2);
+    EXPECT_FLOAT_EQ(car->body()->mass, 20000.0f);
+    EXPECT_FLOAT_EQ(car->wheelbase, 6.8f);
+    EXPECT_FLOAT_EQ(car->max_steer_degrees, 33.0f);
+    EXPECT_FLOAT_EQ(car->steer_seconds, 2.0f);
+    EXPECT_EQ(car->wheel_count(), 4);
+    seconds(1.5);
+    EXPECT_LT(car->speed_kmh(), 0.5f) << "rebuilt wheels stand as before";
 }
 
 }  // namespace

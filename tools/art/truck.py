@@ -2,8 +2,8 @@
 
 A cab-over cab and a box body on one chassis; 11 m long, 2.5 m wide, 3.8 m high, origin
 on the road under the middle of the physics wheelbase, facing +z. Nodes moved or lit on
-their own: wheel_fl, wheel_fr, wheel_rl, wheel_rr (the physics wheels: 6 m wheelbase,
-2.1 m track), lamps_head, lamps_brake, lamps_ind_l, lamps_ind_r. The second rear axle
+their own: wheel_fl, wheel_fr, wheel_rl, wheel_rr (the physics wheels: 6.4 m wheelbase,
+2.1 m track, as the body's vehicle_build has them), lamps_head, lamps_brake, lamps_ind_l, lamps_ind_r. The second rear axle
 turns with the body.
 """
 import os
@@ -43,8 +43,8 @@ def build(out):
     vehicles.front_lamps(body, lit, HZ, HX, y=0.85, ind_y=1.05)
     vehicles.rear_lamps(body, lit, -HZ - 0.1, HX, y=0.75)
     vehicles.mirrors(body, HX, HZ - 0.45)
-    vehicles.physics_wheels(body)
-    vehicles.fixed_axle(body, "wheel_r2", -4.3)
+    vehicles.physics_wheels(body, wheelbase=6.4)
+    vehicles.fixed_axle(body, "wheel_r2", -4.5)
     kit.bake_occlusion()
     kit.export(out)
 

@@ -1,0 +1,98 @@
+// Applying and storing the player's settings.
+#include "app/desktop/settings_host.h"
+
+#include <iostream>
+
+#include "app/desktop/audio_player.h"
+#include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/ui_layer.h"
+#include "engine/runtime.h"
+#include "platform/captions_switch.h"
+#include "platform/follow_camera.h"
+#include "platform/settings_opener.h"
+
+namespace desktop {
+
+void settings_host::load(const std::filesystem::path& settings_file, const std::filesystem::path& keys_file) {
+    settings_file_ = settings_file;
+    keys_file_ = keys_file;
+    std::string msg;
+    if (!settings_file_.empty() && !settings_.load(settings_file_, msg)) {
+        panel_.message = msg;
+        std::cerr << "heavyroute: " << msg << "\n";
+    }
+}
+
+void settings_host::store() {
+    if (settings_file_.empty()) return;
+    std::string msg;
+    if (!settings_.save(settings_file_, msg)) {
+        panel_.message = msg;
+        std::cerr << "heavyroute: " << msg << "\n";
+    } else {
+        panel_.message.clear();
+    }
+}
+
+void settings_host::open(engine::runtime& rt, input_router& input, bool pause) {
+    panel_.set_open(true);
+    // The panel takes the keys from now on: none stays held behind it.
+    input.release_all(rt);
+    // Opened while driving: the level waits, as it does for the pause panel.
+    if (pause) input_router::pause_level(rt);
+}
+
+bool settings_host::handle(const SDL_Event& e, engine::runtime& rt, input_router& input) {
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+    const std::string key = SDL_GetKeyName(e.key.keysym.sym);
+    if (panel_.waiting()) {
+        if (e.type != SDL_KEYDOWN || e.key.repeat) return true;
+        input_bindings b = input.bindings();
+        if (panel_.take_key(key, b) & settings_panel::keys) {
+            input.set_bindings(b);
+            if (!keys_file_.empty() && !b.save(keys_file_)) panel_.message = keys_file_.string() + ": cannot be written";
+        }
+        return true;
+    }
+    bool settings_key = false;
+    for (action a : input.bindings().actions_for(key)) settings_key = settings_key || a == action::settings;
+    if (settings_key) {
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            if (panel_.is_open()) panel_.set_open(false);
+            else open(rt, input, true);
+        }
+        return true;
+    }
+    if (panel_.is_open() && e.key.keysym.sym == SDLK_ESCAPE && e.type == SDL_KEYDOWN) {
+        panel_.set_open(false);
+        return true;
+    }
+    return panel_.is_open();
+}
+
+void settings_host::apply(engine::runtime& rt, input_router& input, minimap_overlay& map, audio_player* audio) {
+    input.set_handling(settings_.steer_sensitivity, settings_.steering_help);
+    map.set_heading_up(settings_.minimap_heading_up);
+    for (auto* c : rt.find_all<platform::follow_camera>()) c->smoothing = settings_.camera_smoothing;
+    if (audio) audio->set_volume(settings_.volume);
+    set_ui_scale_factor(settings_.ui_scale);
+}
+
+void settings_host::draw(engine::runtime& rt, input_router& input, bool captions_on, ImFont* font, float scale) {
+    // A gear button pressed since the last frame.
+    const int asked = platform::settings_opener::requests_in(rt);
+    if (openers_seen_ >= 0 && asked > openers_seen_) open(rt, input, false);
+    openers_seen_ = asked;
+    if (!panel_.is_open()) return;
+    input_bindings b = input.bindings();
+    const int changed = panel_.draw(settings_, b, captions_on, font, scale);
+    if (changed & settings_panel::settings) store();
+    if (changed & settings_panel::captions) platform::captions_switch::choose(rt, !captions_on);
+    if (changed & settings_panel::keys) {
+        input.set_bindings(b);
+        if (!keys_file_.empty() && !b.save(keys_file_)) panel_.message = keys_file_.string() + ": cannot be written";
+    }
+}
+
+}  // namespace desktop

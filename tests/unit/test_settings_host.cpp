@@ -1,0 +1,83 @@
+// The client's settings: F3 opens the panel (and pauses a level), a key chosen in the
+// panel is bound and written to controls.txt, and the settings reach the vehicle, the
+// camera and the minimap every frame.
+#include "app/desktop/settings_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/desktop/input_router.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/ui_layer.h"
+#include "app/headless/scenario.h"
+#include "engine/type_registry.h"
+#include "platform/follow_camera.h"
+#include "platform/vehicle_controller.h"
+
+namespace {
+
+SDL_Event key(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
+    char tmpl[] = "/tmp/hr-settings-host-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    {
+        auto& types = engine::type_registry::instance();
+        for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
+        headless::scenario_context ctx(HR_SOURCE_ASSETS, dir / "data", "settings");
+        ctx.start_run("gameplay");
+        auto& rt = ctx.rt();
+        desktop::input_router input;
+        desktop::minimap_overlay map;
+        desktop::settings_host host;
+        std::ofstream(dir / "settings.json") << R"({"steering_help": false, "minimap": "heading_up", "camera_smoothing": 0.8})";
+        host.load(dir / "settings.json", dir / "controls.txt");
+        EXPECT_EQ(host.message(), "");
+
+        host.apply(rt, input, map, nullptr);
+        auto* car = rt.find_all<platform::vehicle_controller>().front();
+        EXPECT_TRUE(car->steering_help) << "the vehicle takes the choice from the input, at its next frame";
+        input.apply(rt, desktop::ui_layer{nullptr}, {}, {1280, 720}, 1.0 / 60.0);
+        EXPECT_FALSE(car->steering_help);
+        EXPECT_TRUE(map.heading_up());
+        for (auto* c : rt.find_all<platform::follow_camera>()) EXPECT_FLOAT_EQ(c->smoothing, 0.8f);
+
+        EXPECT_TRUE(host.handle(key(SDLK_F3), rt, input));
+        EXPECT_TRUE(host.panel().is_open());
+        EXPECT_DOUBLE_EQ(rt.time_scale(), 0.0) << "the level waits behind the panel";
+        EXPECT_TRUE(host.handle(key(SDLK_w), rt, input)) << "the game does not see keys meant for the panel";
+        host.panel().choose(desktop::action::horn);
+        EXPECT_TRUE(host.handle(key(SDLK_j), rt, input));
+        EXPECT_EQ(input.bindings().keys(desktop::action::horn), std::vector<std::string>{"J"});
+        std::ifstream in(dir / "controls.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("horn = J"), std::string::npos) << text.str();
+        EXPECT_TRUE(host.handle(key(SDLK_ESCAPE), rt, input));
+        EXPECT_FALSE(host.panel().is_open());
+        EXPECT_FALSE(host.handle(key(SDLK_w), rt, input)) << "closed: keys go to the game again";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(settings_host, a_bad_settings_file_says_so_and_keeps_the_defaults) {
+    char tmpl[] = "/tmp/hr-settings-host-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    std::ofstream(dir / "settings.json") << "not json at all";
+    desktop::settings_host host;
+    host.load(dir / "settings.json", dir / "controls.txt");
+    EXPECT_NE(host.message().find("default settings"), std::string::npos) << host.message();
+    EXPECT_EQ(host.settings(), desktop::player_settings{});
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
