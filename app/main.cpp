@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
         if (monkey_text.empty() || !end || *end || !(monkey_seconds > 0) || monkey_seconds > 1e6)
             return fail("--monkey needs a positive number of seconds");
     }
-    unsigned long long monkey_seed = 1;
+    // Without --seed, the monkey's seed is HR_MONKEY_SEED's, else 1.
+    unsigned long long monkey_seed = *monkey_opt && !*seed_opt ? headless::monkey_default_seed() : 1;
     if (*seed_opt) {
         char* end = nullptr;
         errno = 0;

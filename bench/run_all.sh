@@ -4,10 +4,11 @@
 # memory, the driving scene's load, the start to the first physics step, the desktop
 # client's frame times and memory on the software renderer in both picture presets, in a
 # window and off screen, its start to the first frame, the empty engine frame.
-# Builds an optimised tree of its own (build/bench). Whole-process figures are the median
-# of N runs (--runs N, default 3). The table is printed at the end and kept in
-# build/bench/results.txt. Not part of `make test`: figures depend on the machine and on
-# what else it is doing, so the load average is printed with them.
+# Builds an optimised tree of its own (CMake preset "bench", build/bench). Whole-process
+# figures are the median of N runs (--runs N, default 3). The table is printed at the end
+# and kept in build/bench/results.txt. Not part of `make test`: figures depend on the
+# machine and on what else it is doing, so the load average is printed with them.
+# JOBS=N limits the parallel compile jobs (default: every CPU).
 #
 #   bench/run_all.sh [--runs N]
 set -uo pipefail
@@ -19,7 +20,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --runs|-n) RUNS="${2:-}"; shift 2 ;;
         --runs=*) RUNS="${1#--runs=}"; shift ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "run_all.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -35,11 +36,8 @@ LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
 STARTED=$(date -u +%Y-%m-%dT%H:%M:%SZ)
 echo "== load average at start: $LOAD_START ($(nproc) CPUs); $RUNS run(s) of each whole-process figure"
 
-echo "== building $BUILD (Release, benchmarks on)"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHR_BUILD_BENCH=ON -DHR_BUILD_TESTS=OFF \
-    -DHR_WERROR=OFF >/dev/null || exit 1
-cmake --build "$BUILD" -j "$(nproc)" --target heavyroute bench_physics bench_scene_load bench_engine_frame \
-    | tail -n 1 || exit 1
+echo "== building $BUILD (CMake preset bench: Release, benchmarks on)"
+(cd "$ROOT" && cmake --preset bench >/dev/null && cmake --build --preset bench -j "${JOBS:-$(nproc)}" | tail -n 1) || exit 1
 GAME="$BUILD/heavyroute"
 ASSETS="$ROOT/assets"
 

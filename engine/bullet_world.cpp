@@ -5,26 +5,30 @@
 // because a body's shape depends on colliders below it that may be enabled after it.
 // Overlaps and contacts are read from the dispatcher's contact manifolds in one pass;
 // a compound body's manifold points carry the index of the child shape that touched,
-// which names the child collider.
+// which names the child collider. Shapes are made in bullet_shape.cpp; which pairs
+// begin and end, and who hears it, is contact_tracker's.
+//
+// Index of this file:
+// [SECTION] Records: the native object of each collider and body
+// [SECTION] Notices from the components
+// [SECTION] Bodies and colliders placed in the world
+// [SECTION] Poses between objects and bodies
+// [SECTION] Contacts read from the manifolds, and their events
+// [SECTION] bullet_world
 #include "engine/bullet_world.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <tuple>
-#include <cmath>
-#include <glm/gtc/quaternion.hpp>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/bullet_shape.h"
 #include "engine/collider.h"
+#include "engine/contact_tracker.h"
 #include "engine/object.h"
 #include "engine/rigid_body.h"
 #include "engine/runtime.h"
@@ -32,6 +36,8 @@
 namespace engine {
 
 namespace {
+
+// [SECTION] Records: the native object of each collider and body
 
 constexpr int mask_dynamic = bullet_world::group_dynamic | bullet_world::group_static | bullet_world::group_kinematic |
                              bullet_world::group_trigger | bullet_world::group_query;
@@ -43,103 +49,6 @@ constexpr int mask_trigger = bullet_world::group_dynamic | bullet_world::group_k
 // keeps any point (Bullet drops points beyond its breaking threshold), so a body resting
 // on the edge of touching does not report a new collision every step.
 constexpr float touch_distance = 0.01f;
-// Flat ground is split into tiles no larger than this: huge triangles make contact
-// points far from their vertices imprecise.
-constexpr float ground_tile = 25.0f;
-
-btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion to_bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat to_glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-
-glm::vec3 world_scale(const object& o) {
-    glm::mat4 m = o.world_matrix();
-    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
-}
-
-btTransform pose_of(const object& o) { return btTransform(to_bt(o.rotation()), to_bt(o.position())); }
-
-btTransform collider_pose(const collider& c, glm::vec3 scale) {
-    const object& o = c.owner();
-    glm::quat r = o.rotation();
-    return btTransform(to_bt(r), to_bt(o.position() + r * (c.center * scale)));
-}
-
-bool same_scale(glm::vec3 a, glm::vec3 b) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(1e-5f))); }
-
-std::vector<float> parse_vertices(const std::string& text) {
-    std::vector<float> v;
-    std::istringstream in(text);
-    float f;
-    while (in >> f) v.push_back(f);
-    v.resize(v.size() / 9 * 9);
-    return v;
-}
-
-// A shape and the data it may point into. Ground planes are shared (see below).
-struct shape_holder {
-    std::shared_ptr<btTriangleMesh> mesh;
-    std::shared_ptr<std::vector<float>> heights;
-    std::shared_ptr<btCollisionShape> shape;
-};
-
-// Ground planes are flat height fields of tiles: a grid needs no search tree, which for a
-// triangle mesh of the same tiles took most of a driving scene's first load. Every level
-// loads the same few sizes again, so each size is made once per process and shared.
-// Static scenery shapes are never changed after they are made.
-shape_holder tiled_ground(float sx, float sz, int nx, int nz) {
-    static std::mutex lock;
-    static std::map<std::tuple<float, float, int, int>, shape_holder> cache;
-    std::lock_guard<std::mutex> hold(lock);
-    auto& h = cache[{sx, sz, nx, nz}];
-    if (h.shape) return h;
-    h.heights = std::make_shared<std::vector<float>>(std::size_t(nx + 1) * std::size_t(nz + 1), 0.0f);
-    auto field = std::make_shared<btHeightfieldTerrainShape>(nx + 1, nz + 1, h.heights->data(), 1.0f, 0.0f, 0.0f, 1, PHY_FLOAT, false);
-    // One grid step per tile; a flat field is centred on its own origin, as the plane is.
-    field->setLocalScaling(btVector3(sx / float(nx), 1.0f, sz / float(nz)));
-    h.shape = std::move(field);
-    return h;
-}
-
-// Exact triangle meshes are for scenery only; bodies and triggers get convex shapes.
-shape_holder make_shape(const collider& c, glm::vec3 scale, bool exact_mesh) {
-    shape_holder h;
-    const glm::vec3 s = glm::abs(c.size * scale);
-    const float radius = 0.5f * s.x;
-    if (c.kind == "capsule") {
-        h.shape = std::make_unique<btCapsuleShape>(radius, std::max(0.0f, s.y - 2.0f * radius));
-    } else if (c.kind == "cylinder") {
-        h.shape = std::make_unique<btCylinderShape>(btVector3(radius, 0.5f * s.y, radius));
-    } else if (c.kind == "mesh") {
-        std::vector<float> v = parse_vertices(c.vertices);
-        if (v.empty()) {
-            if (!exact_mesh) {
-                h.shape = std::make_unique<btBoxShape>(btVector3(0.5f * s.x, 0.01f, 0.5f * s.z));
-                return h;
-            }
-            // A flat plane through the centre, as a grid of tiles (in the shape's frame,
-            // which sits at the collider's centre).
-            const int nx = std::clamp(static_cast<int>(std::ceil(s.x / ground_tile)), 1, 128);
-            const int nz = std::clamp(static_cast<int>(std::ceil(s.z / ground_tile)), 1, 128);
-            return tiled_ground(s.x, s.z, nx, nz);
-        }
-        // Vertices are in the object's frame; the shape's frame sits at the centre.
-        auto at = [&](std::size_t i) { return to_bt((glm::vec3(v[i], v[i + 1], v[i + 2]) - c.center) * scale); };
-        if (exact_mesh) {
-            h.mesh = std::make_shared<btTriangleMesh>();
-            for (std::size_t i = 0; i < v.size(); i += 9) h.mesh->addTriangle(at(i), at(i + 3), at(i + 6));
-            h.shape = std::make_shared<btBvhTriangleMeshShape>(h.mesh.get(), true);
-        } else {
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (std::size_t i = 0; i < v.size(); i += 3) hull->addPoint(at(i), false);
-            hull->recalcLocalAabb();
-            h.shape = std::move(hull);
-        }
-    } else {  // "box", and anything a scene got wrong
-        h.shape = std::make_unique<btBoxShape>(to_bt(0.5f * s));
-    }
-    return h;
-}
 
 enum class rec_kind { solo, body };
 
@@ -154,7 +63,7 @@ struct solo_rec : rec_base {
     collider* c = nullptr;
     object* o = nullptr;
     bool trigger = false;
-    shape_holder shape;
+    bullet_shape shape;
     std::unique_ptr<btCollisionObject> obj;
     glm::vec3 scale{1.0f};
     bool still = false;     // in the list of scenery that has never moved
@@ -164,7 +73,7 @@ struct solo_rec : rec_base {
 struct part {
     collider* c = nullptr;
     bool own_object = false;  // on the body's object itself: never moves against it
-    shape_holder shape;
+    bullet_shape shape;
     std::uint64_t rel_rev = 0;  // transform revision of the collider's object relative to the body's
 };
 
@@ -183,54 +92,6 @@ struct body_rec : rec_base {
     btActionInterface* action_in_world = nullptr;
     std::size_t index = 0;  // in the body list
 };
-
-struct trigger_fact {
-    collider* trig;
-    collider* other;
-    object* trig_obj;
-    object* other_obj;
-    object* body_obj;  // the other collider's body object when it is not other_obj
-};
-
-struct contact_fact {
-    collider* a;
-    collider* b;
-    object* a_obj;
-    object* b_obj;
-    object* a_body;
-    object* b_body;
-};
-
-using collider_pair = std::pair<collider*, collider*>;
-using object_pair = std::pair<object*, object*>;  // receiver, other
-
-// A few dozen pairs at most change hands in a step: sorted vectors beat hashing here.
-template <class P>
-struct pair_less {
-    bool operator()(const P& a, const P& b) const {
-        std::less<const void*> lt;
-        if (a.first != b.first) return lt(a.first, b.first);
-        return lt(a.second, b.second);
-    }
-};
-
-template <class P>
-class pair_set {
-public:
-    void assign_sorted(std::vector<P>& v) {
-        items_.swap(v);
-        std::sort(items_.begin(), items_.end(), pair_less<P>());
-    }
-    bool contains(const P& p) const { return std::binary_search(items_.begin(), items_.end(), p, pair_less<P>()); }
-    void clear() { items_.clear(); }
-
-private:
-    std::vector<P> items_;
-};
-
-collider_pair contact_key(collider* a, collider* b) {
-    return std::less<const void*>()(a, b) ? collider_pair{a, b} : collider_pair{b, a};
-}
 
 bool present(const collider* c) { return c->active_and_enabled() && !c->destroyed(); }
 
@@ -276,19 +137,7 @@ struct bullet_world::impl {
     std::vector<rigid_body*> dirty_bodies;
     std::unordered_set<const rigid_body*> dirty_body_set;
 
-    std::vector<trigger_fact> trig_facts, new_trig_facts;
-    std::vector<contact_fact> contact_facts, new_contact_facts;
-    pair_set<collider_pair> prev_trig_keys, prev_contact_keys;
-    pair_set<object_pair> old_pairs, new_pairs;
-    std::vector<collider_pair> scratch_keys;
-    std::vector<object_pair> scratch_pairs, emitted;
-
-    struct event {
-        enum { left, entered, hit } what;
-        object* receiver;
-        object* other;
-    };
-    std::vector<event> events;
+    contact_tracker contacts;
 
     impl() {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -306,7 +155,7 @@ struct bullet_world::impl {
         for (auto& s : still_polls) world.removeCollisionObject(s.rec->obj.get());
     }
 
-    // ---- notices ---------------------------------------------------------------------
+    // [SECTION] Notices from the components
 
     void mark(collider& c) {
         if (dirty_collider_set.insert(&c).second) dirty_colliders.push_back(&c);
@@ -321,22 +170,9 @@ struct bullet_world::impl {
     }
 
     // Forget every overlap and contact of a collider without reporting an end.
-    void purge(const collider* c) {
-        auto t = std::remove_if(trig_facts.begin(), trig_facts.end(),
-                                [&](const trigger_fact& f) { return f.trig == c || f.other == c; });
-        trig_facts.erase(t, trig_facts.end());
-        auto k = std::remove_if(contact_facts.begin(), contact_facts.end(),
-                                [&](const contact_fact& f) { return f.a == c || f.b == c; });
-        contact_facts.erase(k, contact_facts.end());
-        scratch_keys.clear();
-        for (auto& f : trig_facts) scratch_keys.push_back({f.trig, f.other});
-        prev_trig_keys.assign_sorted(scratch_keys);
-        scratch_keys.clear();
-        for (auto& f : contact_facts) scratch_keys.push_back(contact_key(f.a, f.b));
-        prev_contact_keys.assign_sorted(scratch_keys);
-    }
+    void purge(const collider* c) { contacts.forget(c); }
 
-    // ---- records ---------------------------------------------------------------------
+    // [SECTION] Bodies and colliders placed in the world
 
     body_rec& body_for(rigid_body& rb) {
         auto it = bodies.find(&rb);
@@ -412,7 +248,7 @@ struct bullet_world::impl {
         for (auto& p : b.parts) {
             const glm::vec3 scale = world_scale(p.c->owner());
             p.own_object = &p.c->owner() == &bo;
-            p.shape = make_shape(*p.c, scale, false);
+            p.shape = bullet_shape::make(*p.c, scale, false);
             p.rel_rev = p.c->owner().transform_revision() - body_rev;
         }
         b.single = b.parts.size() == 1 && &b.parts[0].c->owner() == &bo && b.parts[0].c->center == glm::vec3(0.0f);
@@ -454,7 +290,7 @@ struct bullet_world::impl {
         rec->o = &c.owner();
         rec->trigger = trigger;
         rec->scale = world_scale(c.owner());
-        rec->shape = make_shape(c, rec->scale, !trigger);
+        rec->shape = bullet_shape::make(c, rec->scale, !trigger);
         if (trigger) {
             auto ghost = std::make_unique<btPairCachingGhostObject>();
             ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -594,7 +430,7 @@ struct bullet_world::impl {
 
     static bool present_body(const rigid_body* rb) { return rb->active_and_enabled() && !rb->destroyed(); }
 
-    // ---- poses -------------------------------------------------------------------------
+    // [SECTION] Poses between objects and bodies
 
     void pull_poses() {
         for (auto* b : body_list) {
@@ -674,7 +510,7 @@ struct bullet_world::impl {
             // keeps an algorithm made for the old one.
             world.removeCollisionObject(s->obj.get());
             s->scale = scale;
-            s->shape = make_shape(*s->c, scale, !s->trigger);
+            s->shape = bullet_shape::make(*s->c, scale, !s->trigger);
             s->obj->setCollisionShape(s->shape.shape.get());
             s->obj->setWorldTransform(collider_pose(*s->c, scale));
             if (s->trigger)
@@ -697,7 +533,7 @@ struct bullet_world::impl {
         }
     }
 
-    // ---- events ------------------------------------------------------------------------
+    // [SECTION] Contacts read from the manifolds, and their events
 
     collider* resolve(const rec_base* r, int index) const {
         if (r->kind == rec_kind::solo) return static_cast<const solo_rec*>(r)->c;
@@ -715,8 +551,7 @@ struct bullet_world::impl {
     }
 
     void read_manifolds() {
-        new_trig_facts.clear();
-        new_contact_facts.clear();
+        contacts.begin_step();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -728,9 +563,7 @@ struct bullet_world::impl {
             const bool t0 = r0->kind == rec_kind::solo && static_cast<const solo_rec*>(r0)->trigger;
             const bool t1 = r1->kind == rec_kind::solo && static_cast<const solo_rec*>(r1)->trigger;
             if (t0 && t1) continue;
-            // Points of one manifold mostly name the same pair: remember it from the last
-            // point. Across manifolds a pair cannot repeat (one manifold per child pair).
-            const std::size_t trig_mark = new_trig_facts.size(), contact_mark = new_contact_facts.size();
+            contacts.begin_manifold();
             for (int k = 0; k < points; ++k) {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 collider* c0 = resolve(r0, pt.m_index0);
@@ -739,117 +572,35 @@ struct bullet_world::impl {
                 if (t0 || t1) {
                     collider* trig = t0 ? c0 : c1;
                     collider* other = t0 ? c1 : c0;
-                    auto dup = [&](const trigger_fact& f) { return f.trig == trig && f.other == other; };
-                    if (std::any_of(new_trig_facts.begin() + trig_mark, new_trig_facts.end(), dup)) continue;
-                    if (pt.getDistance() >= 0 && !prev_trig_keys.contains({trig, other})) continue;
-                    new_trig_facts.push_back(
-                        {trig, other, &trig->owner(), &other->owner(), body_object_of(t0 ? r1 : r0, other)});
-                } else {
-                    auto dup = [&](const contact_fact& f) {
-                        return (f.a == c0 && f.b == c1) || (f.a == c1 && f.b == c0);
-                    };
-                    if (std::any_of(new_contact_facts.begin() + contact_mark, new_contact_facts.end(), dup)) continue;
-                    if (pt.getDistance() >= touch_distance && !prev_contact_keys.contains(contact_key(c0, c1)))
-                        continue;
-                    new_contact_facts.push_back(
-                        {c0, c1, &c0->owner(), &c1->owner(), body_object_of(r0, c0), body_object_of(r1, c1)});
+                    if (contacts.counts(trig, other, pt.getDistance() < 0))
+                        contacts.add(contact_tracker::overlap{trig, other, &trig->owner(), &other->owner(),
+                                                              body_object_of(t0 ? r1 : r0, other)});
+                } else if (contacts.counts_contact(c0, c1, pt.getDistance() < touch_distance)) {
+                    contacts.add(contact_tracker::contact{c0, c1, &c0->owner(), &c1->owner(), body_object_of(r0, c0),
+                                                          body_object_of(r1, c1)});
                 }
             }
         }
     }
 
-    template <class Fn>
-    static void trigger_pairs(const trigger_fact& f, Fn&& fn) {
-        fn(object_pair{f.trig_obj, f.other_obj});
-        fn(object_pair{f.other_obj, f.trig_obj});
-        if (f.body_obj) fn(object_pair{f.body_obj, f.trig_obj});
-    }
-    template <class Fn>
-    static void contact_pairs(const contact_fact& f, Fn&& fn) {
-        fn(object_pair{f.a_obj, f.b_obj});
-        fn(object_pair{f.b_obj, f.a_obj});
-        if (f.a_body) fn(object_pair{f.a_body, f.b_obj});
-        if (f.b_body) fn(object_pair{f.b_body, f.a_obj});
-    }
-
-    static bool same_trigger_facts(const std::vector<trigger_fact>& a, const std::vector<trigger_fact>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const trigger_fact& x, const trigger_fact& y) {
-            return x.trig == y.trig && x.other == y.other && x.body_obj == y.body_obj;
-        });
-    }
-    static bool same_contact_facts(const std::vector<contact_fact>& a, const std::vector<contact_fact>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const contact_fact& x, const contact_fact& y) {
-            return x.a == y.a && x.b == y.b && x.a_body == y.a_body && x.b_body == y.b_body;
-        });
-    }
-
-    bool emit_once(const object_pair& p) {
-        if (std::find(emitted.begin(), emitted.end(), p) != emitted.end()) return false;
-        emitted.push_back(p);
-        return true;
-    }
-
-    void collect_events() {
-        events.clear();
-        // Most steps nothing begins or ends.
-        if (!same_trigger_facts(trig_facts, new_trig_facts)) {
-            scratch_pairs.clear();
-            for (auto& f : trig_facts) trigger_pairs(f, [&](const object_pair& p) { scratch_pairs.push_back(p); });
-            old_pairs.assign_sorted(scratch_pairs);
-            scratch_pairs.clear();
-            for (auto& f : new_trig_facts) trigger_pairs(f, [&](const object_pair& p) { scratch_pairs.push_back(p); });
-            new_pairs.assign_sorted(scratch_pairs);
-            // Ends first, then beginnings.
-            emitted.clear();
-            for (auto& f : trig_facts) {
-                if (!present(f.trig) || !present(f.other)) continue;
-                trigger_pairs(f, [&](const object_pair& p) {
-                    if (!new_pairs.contains(p) && emit_once(p)) events.push_back({event::left, p.first, p.second});
-                });
-            }
-            emitted.clear();
-            for (auto& f : new_trig_facts)
-                trigger_pairs(f, [&](const object_pair& p) {
-                    if (!old_pairs.contains(p) && emit_once(p)) events.push_back({event::entered, p.first, p.second});
-                });
-            std::swap(trig_facts, new_trig_facts);
-            scratch_keys.clear();
-            for (auto& f : trig_facts) scratch_keys.push_back({f.trig, f.other});
-            prev_trig_keys.assign_sorted(scratch_keys);
-        }
-        // Contacts: beginnings only.
-        if (!same_contact_facts(contact_facts, new_contact_facts)) {
-            scratch_pairs.clear();
-            for (auto& f : contact_facts) contact_pairs(f, [&](const object_pair& p) { scratch_pairs.push_back(p); });
-            old_pairs.assign_sorted(scratch_pairs);
-            emitted.clear();
-            for (auto& f : new_contact_facts)
-                contact_pairs(f, [&](const object_pair& p) {
-                    if (!old_pairs.contains(p) && emit_once(p)) events.push_back({event::hit, p.first, p.second});
-                });
-            std::swap(contact_facts, new_contact_facts);
-            scratch_keys.clear();
-            for (auto& f : contact_facts) scratch_keys.push_back(contact_key(f.a, f.b));
-            prev_contact_keys.assign_sorted(scratch_keys);
-        }
-    }
-
     void deliver(runtime& rt) {
-        for (const auto& e : events) {
+        for (const auto& e : contacts.finish_step()) {
             switch (e.what) {
-                case event::left:
+                case contact_tracker::event::left:
                     rt.send_trigger_left(*e.receiver, *e.other);
                     break;
-                case event::entered:
+                case contact_tracker::event::entered:
                     rt.send_trigger_entered(*e.receiver, *e.other);
                     break;
-                case event::hit:
+                case contact_tracker::event::hit:
                     rt.send_collision(*e.receiver, *e.other);
                     break;
             }
         }
     }
 };
+
+// [SECTION] bullet_world
 
 bullet_world::bullet_world() : p_(std::make_unique<impl>()) { p_->self = this; }
 
@@ -882,7 +633,6 @@ void bullet_world::step(runtime& rt, double dt) {
     p.world.stepSimulation(fdt, 1, fdt);
     p.push_poses();
     p.read_manifolds();
-    p.collect_events();
     p.deliver(rt);
 }
 

@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <limits>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
@@ -49,34 +48,45 @@ struct reader {
 
     static int components(int type) {
         switch (type) {
-            case TINYGLTF_TYPE_SCALAR: return 1;
-            case TINYGLTF_TYPE_VEC2: return 2;
-            case TINYGLTF_TYPE_VEC3: return 3;
-            case TINYGLTF_TYPE_VEC4: return 4;
-            default: return 0;
+            case TINYGLTF_TYPE_SCALAR:
+                return 1;
+            case TINYGLTF_TYPE_VEC2:
+                return 2;
+            case TINYGLTF_TYPE_VEC3:
+                return 3;
+            case TINYGLTF_TYPE_VEC4:
+                return 4;
+            default:
+                return 0;
         }
     }
     static std::size_t component_bytes(int c) {
         switch (c) {
             case TINYGLTF_COMPONENT_TYPE_BYTE:
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return 1;
             case TINYGLTF_COMPONENT_TYPE_SHORT:
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+                return 2;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-            case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-            default: return 0;
+            case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                return 4;
+            default:
+                return 0;
         }
     }
 
     bool accessor(int index, const char* what, view& out) {
         const std::string w = std::string(what) + ": ";
-        if (index < 0 || std::size_t(index) >= g.accessors.size()) return fail(w + "accessor " + std::to_string(index) + " out of range");
+        if (index < 0 || std::size_t(index) >= g.accessors.size())
+            return fail(w + "accessor " + std::to_string(index) + " out of range");
         const auto& a = g.accessors[std::size_t(index)];
         if (a.sparse.isSparse) return fail(w + "sparse accessors are not read");
         if (a.bufferView < 0 || std::size_t(a.bufferView) >= g.bufferViews.size())
             return fail(w + "buffer view " + std::to_string(a.bufferView) + " out of range");
         const auto& bv = g.bufferViews[std::size_t(a.bufferView)];
-        if (bv.buffer < 0 || std::size_t(bv.buffer) >= g.buffers.size()) return fail(w + "buffer " + std::to_string(bv.buffer) + " out of range");
+        if (bv.buffer < 0 || std::size_t(bv.buffer) >= g.buffers.size())
+            return fail(w + "buffer " + std::to_string(bv.buffer) + " out of range");
         const auto& buf = g.buffers[std::size_t(bv.buffer)].data;
         out.width = components(a.type);
         const std::size_t cb = component_bytes(a.componentType);
@@ -107,7 +117,8 @@ struct reader {
                 std::memcpy(&f, p, 4);
                 return std::isfinite(f) ? f : 0.0f;
             }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return v.normalized ? p[0] / 255.0f : float(p[0]);
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return v.normalized ? p[0] / 255.0f : float(p[0]);
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 std::uint16_t s;
                 std::memcpy(&s, p, 2);
@@ -197,15 +208,18 @@ struct reader {
             model_material mm;
             mm.name = gm.name;
             const auto& pbr = gm.pbrMetallicRoughness;
-            for (std::size_t k = 0; k < 4 && k < pbr.baseColorFactor.size(); ++k) mm.base_color[int(k)] = float(pbr.baseColorFactor[k]);
-            for (std::size_t k = 0; k < 3 && k < gm.emissiveFactor.size(); ++k) mm.emissive[int(k)] = float(gm.emissiveFactor[k]);
+            for (std::size_t k = 0; k < 4 && k < pbr.baseColorFactor.size(); ++k)
+                mm.base_color[int(k)] = float(pbr.baseColorFactor[k]);
+            for (std::size_t k = 0; k < 3 && k < gm.emissiveFactor.size(); ++k)
+                mm.emissive[int(k)] = float(gm.emissiveFactor[k]);
             mm.base_color = glm::clamp(mm.base_color, 0.0f, 1.0f);
             mm.emissive = glm::clamp(mm.emissive, 0.0f, 1.0f);
             const int t = pbr.baseColorTexture.index;
             if (t >= 0) {
                 if (std::size_t(t) >= g.textures.size()) return fail("texture " + std::to_string(t) + " out of range");
                 const int src = g.textures[std::size_t(t)].source;
-                if (src < 0 || std::size_t(src) >= g.images.size()) return fail("image " + std::to_string(src) + " out of range");
+                if (src < 0 || std::size_t(src) >= g.images.size())
+                    return fail("image " + std::to_string(src) + " out of range");
                 mm.image = src;
             }
             m.materials.push_back(mm);
@@ -220,27 +234,37 @@ struct reader {
                 glm::mat4 mat;
                 for (int k = 0; k < 16; ++k) mat[k / 4][k % 4] = float(gn.matrix[std::size_t(k)]);
                 n.translation = glm::vec3(mat[3]);
-                n.scale = {glm::length(glm::vec3(mat[0])), glm::length(glm::vec3(mat[1])), glm::length(glm::vec3(mat[2]))};
-                const glm::mat3 r{glm::vec3(mat[0]) / std::max(n.scale.x, 1e-9f), glm::vec3(mat[1]) / std::max(n.scale.y, 1e-9f),
+                n.scale = {glm::length(glm::vec3(mat[0])), glm::length(glm::vec3(mat[1])),
+                           glm::length(glm::vec3(mat[2]))};
+                const glm::mat3 r{glm::vec3(mat[0]) / std::max(n.scale.x, 1e-9f),
+                                  glm::vec3(mat[1]) / std::max(n.scale.y, 1e-9f),
                                   glm::vec3(mat[2]) / std::max(n.scale.z, 1e-9f)};
                 n.rotation = glm::quat_cast(r);
             } else {
-                if (gn.translation.size() == 3) n.translation = {float(gn.translation[0]), float(gn.translation[1]), float(gn.translation[2])};
+                if (gn.translation.size() == 3)
+                    n.translation = {float(gn.translation[0]), float(gn.translation[1]), float(gn.translation[2])};
                 if (gn.rotation.size() == 4)
-                    n.rotation = glm::normalize(glm::quat(float(gn.rotation[3]), float(gn.rotation[0]), float(gn.rotation[1]), float(gn.rotation[2])));
+                    n.rotation = glm::normalize(glm::quat(float(gn.rotation[3]), float(gn.rotation[0]),
+                                                          float(gn.rotation[1]), float(gn.rotation[2])));
                 if (gn.scale.size() == 3) n.scale = {float(gn.scale[0]), float(gn.scale[1]), float(gn.scale[2])};
             }
-            const auto finite = [](glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-            if (!finite(n.translation) || !finite(n.scale) || !std::isfinite(n.rotation.w)) return fail("node '" + n.name + "': transform is not finite");
+            const auto finite = [](glm::vec3 v) {
+                return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+            };
+            if (!finite(n.translation) || !finite(n.scale) || !std::isfinite(n.rotation.w))
+                return fail("node '" + n.name + "': transform is not finite");
             for (int c : gn.children) {
-                if (c < 0 || std::size_t(c) >= g.nodes.size()) return fail("node '" + n.name + "': child " + std::to_string(c) + " out of range");
+                if (c < 0 || std::size_t(c) >= g.nodes.size())
+                    return fail("node '" + n.name + "': child " + std::to_string(c) + " out of range");
                 model_node& child = m.nodes[std::size_t(c)];
-                if (child.parent != -1 || std::size_t(c) == i) return fail("node '" + n.name + "': a node has two parents or is its own child");
+                if (child.parent != -1 || std::size_t(c) == i)
+                    return fail("node '" + n.name + "': a node has two parents or is its own child");
                 child.parent = int(i);
                 n.children.push_back(c);
             }
             if (gn.mesh >= 0) {
-                if (std::size_t(gn.mesh) >= g.meshes.size()) return fail("node '" + n.name + "': mesh " + std::to_string(gn.mesh) + " out of range");
+                if (std::size_t(gn.mesh) >= g.meshes.size())
+                    return fail("node '" + n.name + "': mesh " + std::to_string(gn.mesh) + " out of range");
                 for (const auto& p : g.meshes[std::size_t(gn.mesh)].primitives) {
                     n.primitives.emplace_back();
                     if (!primitive(p, n.primitives.back(), total)) {
@@ -255,7 +279,8 @@ struct reader {
         for (std::size_t i = 0; i < m.nodes.size(); ++i) {
             int at_node = int(i);
             for (std::size_t steps = 0; at_node != -1; ++steps) {
-                if (steps > m.nodes.size()) return fail("node '" + m.nodes[i].name + "' is its own ancestor (a node cycle)");
+                if (steps > m.nodes.size())
+                    return fail("node '" + m.nodes[i].name + "' is its own ancestor (a node cycle)");
                 at_node = m.nodes[std::size_t(at_node)].parent;
             }
             if (m.nodes[i].parent == -1) m.roots.push_back(int(i));
@@ -293,7 +318,8 @@ void model::bounds(int node, glm::vec3& lo, glm::vec3& hi) const {
     lo = glm::vec3(std::numeric_limits<float>::max());
     hi = -lo;
     std::vector<std::pair<int, glm::mat4>> todo;
-    if (node >= 0) todo.emplace_back(node, glm::mat4(1.0f));
+    if (node >= 0)
+        todo.emplace_back(node, glm::mat4(1.0f));
     else
         for (int r : roots) todo.emplace_back(r, nodes[std::size_t(r)].local());
     while (!todo.empty()) {
@@ -310,7 +336,8 @@ void model::bounds(int node, glm::vec3& lo, glm::vec3& hi) const {
     if (lo.x > hi.x) lo = hi = glm::vec3(0.0f);
 }
 
-std::unique_ptr<model> read_model(const std::uint8_t* data, std::size_t size, const std::string& name, std::string& error) {
+std::unique_ptr<model> read_model(const std::uint8_t* data, std::size_t size, const std::string& name,
+                                  std::string& error) {
     error.clear();
     const std::string where = "model " + name + ": ";
     if (size < 20 || std::memcmp(data, "glTF", 4) != 0) {

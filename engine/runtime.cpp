@@ -40,6 +40,12 @@
 // Changes to the object tree made while it is walked (activation, new objects, new
 // components) take effect for the rest of the walk only through reconcile(); removal
 // always waits for step 6 or 7, so a walk never meets freed memory.
+//
+// Index of this file:
+// [SECTION] Frame: the order above, time, physics steps and updates
+// [SECTION] Lifecycle: reconciling, going live, destruction and teardown
+// [SECTION] Events from the physics world
+// [SECTION] Scenes: boot, loads, the object tree and objects kept across loads
 #include "engine/runtime.h"
 
 #include <algorithm>
@@ -72,7 +78,7 @@ runtime::~runtime() {
 
 void runtime::set_physics(std::unique_ptr<physics_world> p) { physics_ = std::move(p); }
 
-// ---- frame ------------------------------------------------------------------------------
+// [SECTION] Frame: the order above, time, physics steps and updates
 
 void runtime::frame(double real_dt) {
     real_frame_time_ = std::clamp(real_dt, 0.0, max_frame_time_);
@@ -155,7 +161,7 @@ void runtime::run_pending_starts() {
     }
 }
 
-// ---- lifecycle --------------------------------------------------------------------------
+// [SECTION] Lifecycle: reconciling, going live, destruction and teardown
 
 void runtime::reconcile(component& c) {
     object& o = *c.owner_;
@@ -275,7 +281,7 @@ void runtime::flush_destroyed() {
     }
 }
 
-// ---- events -----------------------------------------------------------------------------
+// [SECTION] Events from the physics world
 
 template <class Fn>
 void runtime::deliver(object& receiver, Fn&& fn) {
@@ -297,7 +303,7 @@ void runtime::send_collision(object& receiver, object& other) {
     deliver(receiver, [&](component& c) { c.collision_began(other); });
 }
 
-// ---- scenes -----------------------------------------------------------------------------
+// [SECTION] Scenes: boot, loads, the object tree and objects kept across loads
 
 bool runtime::boot() {
     if (build_list_.empty()) {

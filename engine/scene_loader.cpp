@@ -1,4 +1,12 @@
 // Scene files: reading, prefab expansion, validation and link binding.
+//
+// Index of this file:
+// [SECTION] Limits, and reading JSON within them
+// [SECTION] Build list and messages
+// [SECTION] Files, includes and assets
+// [SECTION] Prefabs
+// [SECTION] Objects and their components
+// [SECTION] Loading a scene: checks and link binding
 #include "engine/scene_loader.h"
 
 #include <algorithm>
@@ -17,6 +25,8 @@
 namespace engine {
 
 namespace {
+
+// [SECTION] Limits, and reading JSON within them
 
 using json = nlohmann::json;
 
@@ -155,6 +165,8 @@ private:
 
 }  // namespace
 
+// [SECTION] Build list and messages
+
 std::vector<std::string> read_build_list(const std::filesystem::path& file) {
     json j;
     std::string err;
@@ -172,6 +184,8 @@ void scene_loader::fail(const std::string& where, const std::string& what) {
     // One readable line of bounded length, whatever the file holds.
     error_ += file_.string() + ": " + one_line(where + (where.empty() ? "" : ": ") + what, max_message_bytes);
 }
+
+// [SECTION] Files, includes and assets
 
 bool scene_loader::read_file(const std::filesystem::path& file, std::vector<std::string>& chain) {
     std::error_code ec;
@@ -327,6 +341,8 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
     }
 }
 
+// [SECTION] Prefabs
+
 json scene_loader::expand_prefab(const json& j, const std::string& where, std::vector<std::string>& chain) {
     if (!j.is_object() || !j.contains("prefab")) return j;
     if (!j["prefab"].is_string() || !prefabs_.contains(j["prefab"].get<std::string>())) {
@@ -370,6 +386,8 @@ json scene_loader::expand_prefab(const json& j, const std::string& where, std::v
     }
     return base;
 }
+
+// [SECTION] Objects and their components
 
 std::unique_ptr<object> scene_loader::build_object(const json& raw, object* parent, const std::string& parent_path,
                                                    int depth) {
@@ -477,6 +495,8 @@ std::unique_ptr<object> scene_loader::build_object(const json& raw, object* pare
     }
     return o;
 }
+
+// [SECTION] Loading a scene: checks and link binding
 
 std::optional<built_scene> scene_loader::load(const std::filesystem::path& file) {
     try {

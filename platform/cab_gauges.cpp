@@ -37,9 +37,14 @@ float sweep(float value, float full, float degrees) {
 
 void cab_gauges::update() {
     const glm::vec3 z(0, 0, 1);
-    if (steering_wheel) steering_wheel->set_local_rotation(wheel_rest_ * glm::angleAxis(-vehicle->steer_angle() * steering_ratio, z));
-    if (speed_needle) speed_needle->set_local_rotation(speed_rest_ * glm::angleAxis(sweep(vehicle->speed_kmh(), speed_full_scale, dial_degrees), z));
-    if (rev_needle) rev_needle->set_local_rotation(rev_rest_ * glm::angleAxis(sweep(vehicle->engine_rpm(), rev_full_scale, dial_degrees), z));
+    if (steering_wheel)
+        steering_wheel->set_local_rotation(wheel_rest_ * glm::angleAxis(-vehicle->steer_angle() * steering_ratio, z));
+    if (speed_needle)
+        speed_needle->set_local_rotation(
+            speed_rest_ * glm::angleAxis(sweep(vehicle->speed_kmh(), speed_full_scale, dial_degrees), z));
+    if (rev_needle)
+        rev_needle->set_local_rotation(rev_rest_ *
+                                       glm::angleAxis(sweep(vehicle->engine_rpm(), rev_full_scale, dial_degrees), z));
     const int pos = gear ? gear->gear_position() : (vehicle->reversing() ? gear_button::reverse : gear_button::drive);
     engine::object* const letters[] = {gear_d, gear_n, gear_r};
     for (int i = 0; i < 3; ++i)

@@ -25,10 +25,10 @@ public:
     engine::object* gear_d = nullptr;
     engine::object* gear_n = nullptr;
     engine::object* gear_r = nullptr;
-    float steering_ratio = 12.0f;      // steering wheel turns per front-wheel turn
-    float dial_degrees = 270.0f;       // sweep of a needle from zero to full scale
-    float speed_full_scale = 120.0f;   // km/h at the end of the sweep
-    float rev_full_scale = 3000.0f;    // rpm at the end of the sweep
+    float steering_ratio = 12.0f;     // steering wheel turns per front-wheel turn
+    float dial_degrees = 270.0f;      // sweep of a needle from zero to full scale
+    float speed_full_scale = 120.0f;  // km/h at the end of the sweep
+    float rev_full_scale = 3000.0f;   // rpm at the end of the sweep
 
     static void describe(engine::type_builder<cab_gauges>& t);
 

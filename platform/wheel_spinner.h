@@ -5,10 +5,9 @@
 // prefab serves every car.
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/component.h"
 #include "engine/object.h"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # ThreadSanitizer run of the scenarios with adverts (whose network raises its events on
-# a worker thread) and of the monkey, in the tree build/tsan. Fails on any race report.
+# a worker thread) and of the monkey, in the tree build/tsan (CMake preset "tsan", which
+# holds the flags, the one target and the tests). Fails on any race report. JOBS=N
+# limits the parallel jobs (default: every CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tree=build/tsan
-cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$tree" -j "$(nproc)" --target heavyroute
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-ctest --test-dir "$tree" -R '^(scenario/ads/|monkey/)' --output-on-failure -j "$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"

@@ -46,7 +46,7 @@ bool audio_player::open(std::string& message) {
 }
 
 std::filesystem::path audio_player::clip_path(const std::filesystem::path& assets_dir, const engine::audio_clip& c) {
-    const std::filesystem::path f(c.file);
+    std::filesystem::path f(c.file);
     if (f.is_absolute()) return f;
     if (!f.empty() && *f.begin() == "sounds") return assets_dir / f;
     return assets_dir / "sounds" / f;

@@ -23,7 +23,8 @@ std::vector<model_piece> model_pieces(const engine::model& m) {
             const float glow = night_glow ? std::max({mat.emissive.r, mat.emissive.g, mat.emissive.b, 0.05f}) : 0.0f;
             if (night_glow) mat.emissive = glm::vec3(0.0f);
             const glm::vec4 tint = textured ? mat.base_color : glm::vec4(1.0f);
-            const auto key = std::make_tuple(mat.image, mat.emissive.r, mat.emissive.g, mat.emissive.b, tint.r, tint.g, tint.b, tint.a);
+            const auto key = std::make_tuple(mat.image, mat.emissive.r, mat.emissive.g, mat.emissive.b, tint.r, tint.g,
+                                             tint.b, tint.a);
             auto it = groups.find(key);
             if (it == groups.end()) {
                 it = groups.emplace(key, out.size()).first;
@@ -40,7 +41,8 @@ std::vector<model_piece> model_pieces(const engine::model& m) {
             for (const auto& v : p.vertices) {
                 // A textured piece takes its colour from the texture times the draw's
                 // colour (alpha 1: all "painted"); a plain one carries it per vertex.
-                const glm::vec4 c = textured ? glm::vec4(glm::vec3(v.color), 1.0f) : glm::vec4(glm::vec3(v.color * mat.base_color), -glow);
+                const glm::vec4 c = textured ? glm::vec4(glm::vec3(v.color), 1.0f)
+                                             : glm::vec4(glm::vec3(v.color * mat.base_color), -glow);
                 verts.push_back({v.position, v.normal, c, v.uv});
             }
             for (auto i : p.indices) piece.mesh.indices.push_back(base + i);
@@ -62,7 +64,8 @@ std::vector<model_piece> model_pieces(const engine::model& m) {
 std::vector<node_pose> node_poses(const engine::model& m, int node, const std::vector<int>& skipped) {
     std::vector<node_pose> out;
     std::vector<std::pair<int, glm::mat4>> todo;
-    if (node >= 0) todo.emplace_back(node, glm::mat4(1.0f));
+    if (node >= 0)
+        todo.emplace_back(node, glm::mat4(1.0f));
     else
         for (int r : m.roots) todo.emplace_back(r, m.nodes[std::size_t(r)].local());
     while (!todo.empty()) {

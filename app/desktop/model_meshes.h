@@ -2,13 +2,12 @@
 // in groups that draw alike (plain, glowing with one emissive colour, or with one
 // texture), with the material's base colour and the file's baked occlusion multiplied
 // into the vertex colours (a material named glow_... glows by night: its vertices carry
-// the glow as a negative colour share, as the shapes' lamps do). And where each node of a model is drawn relative to the
-// object showing it, for a whole model or for one node's subtree.
+// the glow as a negative colour share, as the shapes' lamps do). And where each node of a model is drawn relative to
+// the object showing it, for a whole model or for one node's subtree.
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "app/desktop/mesh_builder.h"
 #include "engine/model.h"

@@ -19,6 +19,8 @@ std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f
 }  // namespace
 
 rgba_image make_pattern(const std::string& pattern, glm::vec4 a, glm::vec4 b, int size) {
+    // The patterns are drawn in eighths of the side: a smaller side would divide by zero.
+    size = std::max(size, 8);
     rgba_image img;
     img.width = img.height = size;
     img.pixels.resize(std::size_t(size) * size * 4);

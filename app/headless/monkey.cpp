@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <memory>
@@ -60,6 +62,19 @@ platform::vehicle_controller* driven_vehicle(scenario_context& ctx) {
 
 }  // namespace
 
+std::uint64_t monkey_default_seed() {
+    const char* text = std::getenv("HR_MONKEY_SEED");
+    if (!text || !*text) return 1;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end || errno || text[0] == '-') {
+        std::cerr << "heavyroute: HR_MONKEY_SEED='" << text << "' is not a whole number; the monkey's seed is 1\n";
+        return 1;
+    }
+    return v;
+}
+
 int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose,
                const std::filesystem::path& players_dir) {
     std::optional<scratch_folder> scratch;
@@ -70,6 +85,10 @@ int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::p
             return 2;
         }
     const std::filesystem::path data_dir = scratch ? scratch->path() : players_dir;
+    // Printed first, so that a run that dies on the way still names its seed.
+    std::printf("monkey: seed %llu (--seed %llu runs it again)\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
     std::mt19937_64 rng(seed);
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };

@@ -21,9 +21,13 @@ private:
     std::map<std::string, std::int32_t, std::less<>> highest_;
 };
 
-// Prints a summary; returns 0, or 1 with a message on stderr when the game failed (an
-// exception, a scene that did not load, a broken store rule). It plays on a scratch save
-// unless given the player's data folder (claimed by the caller).
+// The seed of a run without --seed: HR_MONKEY_SEED when it holds a whole number, else 1.
+std::uint64_t monkey_default_seed();
+
+// Prints the seed at the start and a summary at the end; returns 0, or 1 with a message
+// on stderr when the game failed (an exception, a scene that did not load, a broken store
+// rule). It plays on a scratch save unless given the player's data folder (claimed by the
+// caller).
 int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose,
                const std::filesystem::path& players_dir = {});
 

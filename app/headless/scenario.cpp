@@ -1,7 +1,8 @@
-// The scenario runner: reading files, running their lines, and the runs of the program
-// they drive. Sections: command table; words and values (splitting a line, parsing and
-// showing values); runs (the context of one run: start, frames, targets); files (what is
-// accepted as a scenario file, the line loop, the closing count).
+// The scenario runner: reading files, running their lines (tables written out by
+// scenario_script), and the runs of the program they drive. Sections: command table;
+// words and values (splitting a line, parsing and showing values); runs (the context of
+// one run: start, frames, targets); files (what is accepted as a scenario file, the line
+// loop, the closing count).
 #include "app/headless/scenario.h"
 #include "app/headless/scratch_folder.h"
 
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/headless/scenario_script.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
@@ -380,34 +382,57 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
         return {false, file + ": cannot be read: " + std::strerror(errno)};
     }
     line_reader lines(in.get());
-    const scratch_folder scratch("scenario");
+    std::vector<std::string> text;
+    for (std::string line; lines.next(line);) text.push_back(std::move(line));
+    // The lines before a broken one run first, as they would if read one by one.
+    const std::string read_error =
+        lines.error.empty() ? "" : file + ":" + std::to_string(text.size() + 1) + ": error: " + lines.error;
+    std::vector<script_line> script;
+    try {
+        script = read_script(text);
+    } catch (const script_error& e) {
+        return {false, !read_error.empty() ? read_error : file + ":" + std::to_string(e.line) + ": error: " + e.what()};
+    }
     int commands = 0;
     {
-        scenario_context ctx(assets_dir, scratch.path(), file);
-        if (verbose) ctx.log().set_echo(true);
-        std::string line;
-        for (;;) {
-            ++ctx.line;
-            if (!lines.next(line)) {
-                if (!lines.error.empty()) r = {false, file + ":" + std::to_string(ctx.line) + ": error: " + lines.error};
-                break;
+        auto scratch = std::make_unique<scratch_folder>("scenario");
+        auto ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file);
+        if (verbose) ctx->log().set_echo(true);
+        // A row of a table that runs alone starts over: a new context on a new data folder.
+        bool new_run = false;
+        for (const auto& l : script) {
+            if (l.new_run) {
+                new_run = commands > 0;
+                continue;
             }
+            const std::string row = l.row_line ? " (row at line " + std::to_string(l.row_line) + ")" : "";
+            ctx->line = l.line;
             try {
                 std::vector<std::string> args;
-                const command_spec* c = parse_line(line, args);
+                const command_spec* c = parse_line(l.text, args);
                 if (!c) continue;
+                if (new_run) {
+                    ctx.reset();
+                    scratch = std::make_unique<scratch_folder>("scenario");
+                    ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file);
+                    if (verbose) ctx->log().set_echo(true);
+                    ctx->line = l.line;
+                    new_run = false;
+                }
                 ++commands;
-                if (c->needs_run && !ctx.started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
-                c->run(ctx, args);
+                if (c->needs_run && !ctx->started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
+                c->run(*ctx, args);
             } catch (const scenario_failure& f) {
-                r = {false, file + ":" + std::to_string(ctx.line) + ": " + f.what()};
+                r = {false, file + ":" + std::to_string(l.line) + ": " + f.what() + row};
                 break;
             } catch (const scenario_error& e) {
-                r = {false, file + ":" + std::to_string(ctx.line) + ": error: " + e.what()};
+                r = {false, file + ":" + std::to_string(l.line) + ": error: " + e.what() + row};
                 break;
             }
         }
+        ctx.reset();
     }
+    if (r.passed && !read_error.empty()) r = {false, read_error};
     if (r.passed && commands == 0) r = {false, file + ": no command in the file, so nothing was tested"};
     return r;
 }

@@ -1,6 +1,15 @@
 // The simulated advertising network: loads by fill and latency, what showing consumes, the
 // player's actions and their event order, banners that stay hidden, and delivery of the
 // events on the network's own thread, including handlers that call back into it.
+//
+// Index of this file:
+// [SECTION] The recorder and the fixture
+// [SECTION] Loads, showing and the player's actions
+// [SECTION] Banners, and adverts the game lets go of
+// [SECTION] Timing: latency, the order of due events, late handlers
+// [SECTION] The network's thread, and handlers that call back into it
+// [SECTION] Automatic actions, and a handler's exception
+// [SECTION] The network's lifetime
 #include "platform/ad_network.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +31,8 @@ using platform::banner_view;
 using platform::interstitial_ad;
 using platform::rewarded_video;
 using strings = std::vector<std::string>;
+
+// [SECTION] The recorder and the fixture
 
 // Writes down every event it hears, and the thread it heard it on.
 class recorder {
@@ -98,6 +109,8 @@ protected:
 std::string left_name(const ad_network& n) { return std::string(state_name(n.banner_state(banner_corner::top_left))); }
 std::string interstitial_name(const ad_network& n) { return std::string(state_name(n.interstitial_state())); }
 std::string video_name(const ad_network& n) { return std::string(state_name(n.video_state())); }
+
+// [SECTION] Loads, showing and the player's actions
 
 TEST_F(ads, nothing_reads_as_created_before_the_game_asks) {
     EXPECT_EQ(left_name(net), "none");
@@ -261,6 +274,8 @@ TEST_F(ads, one_advert_is_on_screen_at_a_time) {
     EXPECT_EQ(rec.take(), strings{"video.opening"});
 }
 
+// [SECTION] Banners, and adverts the game lets go of
+
 TEST_F(ads, a_hidden_banner_is_never_shown_again) {
     enum class when { before_load, while_loading, once_shown };
     struct row {
@@ -334,6 +349,8 @@ TEST_F(ads, an_advert_the_game_lets_go_of_raises_nothing_more) {
     EXPECT_EQ(interstitial_name(net), "none");
 }
 
+// [SECTION] Timing: latency, the order of due events, late handlers
+
 TEST_F(ads, a_load_takes_the_latency_in_pumped_time) {
     net.set_latency(1.0);
     auto i = net.create_interstitial("i");
@@ -388,6 +405,8 @@ TEST_F(ads, handlers_subscribed_after_load_still_hear_it) {
     EXPECT_EQ(rec.take(), strings{"video.loaded"});
 }
 
+// [SECTION] The network's thread, and handlers that call back into it
+
 TEST_F(ads, events_arrive_on_a_thread_other_than_the_callers) {
     auto i = loaded_interstitial();
     load_video();
@@ -426,6 +445,8 @@ TEST_F(ads, a_closed_handler_may_request_the_next_interstitial) {
     EXPECT_EQ(net.counters().interstitials_created, 4);
     EXPECT_EQ(net.counters().interstitials_shown, 3);
 }
+
+// [SECTION] Automatic actions, and a handler's exception
 
 TEST_F(ads, an_auto_action_acts_on_a_shown_advert_after_its_time) {
     struct row {
@@ -483,6 +504,8 @@ TEST_F(ads, a_handlers_exception_reaches_the_pumping_thread) {
     auto i = loaded_interstitial();
     EXPECT_TRUE(i->is_loaded());
 }
+
+// [SECTION] The network's lifetime
 
 TEST(ad_network_lifetime, the_network_may_go_with_work_pending_and_adverts_still_held) {
     std::shared_ptr<banner_view> kept_banner;

@@ -27,6 +27,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
+#include "random_seed.h"
 
 namespace {
 
@@ -124,9 +125,9 @@ std::string read_line(int fd, std::chrono::seconds limit) {
 }
 
 TEST(crash_mid_level, the_relaunched_game_has_the_coins_and_levels_saved_before_the_kill) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
+    const test::random_seed seed = test::seed_from_env("CRASH_MID_LEVEL");
+    SCOPED_TRACE(seed.replay);
+    std::mt19937 rng(seed.value);
 
     std::string pattern = (fs::temp_directory_path() / "hr-crash-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -160,7 +161,7 @@ TEST(crash_mid_level, the_relaunched_game_has_the_coins_and_levels_saved_before_
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    reaper.release();
+    (void)reaper.release();  // reaped: nothing is left to kill
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the game ended before the kill";
 
     {

@@ -1,18 +1,16 @@
 // The model reader: a small glTF binary made here reads into nodes, meshes and materials,
 // and each kind of damage to it is refused with a message naming the file.
-#include "engine/model.h"
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/mesh_renderer.h"
+#include "engine/model.h"
 
 namespace {
 
@@ -75,10 +73,17 @@ struct sample {
                {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC4"}},
                {{"bufferView", 3}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
              {"materials",
-              {{{"name", "paint"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}, {"emissiveFactor", {1, 0.5, 0}}}}},
+              {{{"name", "paint"},
+                {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}},
+                {"emissiveFactor", {1, 0.5, 0}}}}},
              {"meshes",
-              {{{"primitives", {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}}, {"indices", 3}, {"material", 0}}}}}}},
-             {"nodes", {{{"name", "body"}, {"mesh", 0}, {"children", {1}}}, {{"name", "wheel"}, {"mesh", 0}, {"translation", {1, 0, 0}}}}},
+              {{{"primitives",
+                 {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}},
+                   {"indices", 3},
+                   {"material", 0}}}}}}},
+             {"nodes",
+              {{{"name", "body"}, {"mesh", 0}, {"children", {1}}},
+               {{"name", "wheel"}, {"mesh", 0}, {"translation", {1, 0, 0}}}}},
              {"scenes", {{{"nodes", {0}}}}},
              {"scene", 0}};
     }
@@ -111,7 +116,7 @@ TEST(model_reader, reads_nodes_meshes_and_materials) {
 
 struct damage {
     const char* name;
-    std::function<void(sample&)> apply;  // on the JSON and the BIN
+    std::function<void(sample&)> apply;                   // on the JSON and the BIN
     std::function<void(std::vector<std::uint8_t>&)> cut;  // on the file's bytes
     const char* expected;
     friend void PrintTo(const damage& d, std::ostream* os) { *os << d.name; }
@@ -147,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                "models/test.glb"},
         damage{"node_cycle", [](sample& s) { s.j["nodes"][1]["children"] = {0}; }, nullptr, "node"},
         damage{"node_is_its_own_child", [](sample& s) { s.j["nodes"][1]["children"] = {1}; }, nullptr, "own child"},
-        damage{"child_out_of_range", [](sample& s) { s.j["nodes"][0]["children"] = {7}; }, nullptr, "child 7 out of range"},
+        damage{"child_out_of_range", [](sample& s) { s.j["nodes"][0]["children"] = {7}; }, nullptr,
+               "child 7 out of range"},
         damage{"mesh_out_of_range", [](sample& s) { s.j["nodes"][0]["mesh"] = 3; }, nullptr, "mesh 3 out of range"},
         damage{"index_out_of_range",
                [](sample& s) {
@@ -156,21 +162,25 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr, "index 9 out of range"},
         damage{"accessor_past_its_view", [](sample& s) { s.j["accessors"][0]["count"] = 30; }, nullptr, "runs past"},
         damage{"view_past_its_buffer", [](sample& s) { s.j["bufferViews"][0]["byteLength"] = 4000; }, nullptr, ""},
-        damage{"huge_buffer", [](sample& s) { s.j["buffers"][0]["byteLength"] = 1ull << 40; }, nullptr, "models/test.glb"},
+        damage{"huge_buffer", [](sample& s) { s.j["buffers"][0]["byteLength"] = 1ull << 40; }, nullptr,
+               "models/test.glb"},
         damage{"huge_count", [](sample& s) { s.j["accessors"][0]["count"] = 1ull << 33; }, nullptr, "models/test.glb"},
         damage{"accessor_out_of_range", [](sample& s) { s.j["meshes"][0]["primitives"][0]["indices"] = 12; }, nullptr,
                "accessor"},
         damage{"material_out_of_range", [](sample& s) { s.j["meshes"][0]["primitives"][0]["material"] = 5; }, nullptr,
                "material 5 out of range"},
-        damage{"external_buffer", [](sample& s) { s.j["buffers"][0]["uri"] = "/etc/passwd"; }, nullptr, "models/test.glb"},
-        damage{"not_triangles", [](sample& s) { s.j["meshes"][0]["primitives"][0]["mode"] = 1; }, nullptr, "triangle lists"}),
+        damage{"external_buffer", [](sample& s) { s.j["buffers"][0]["uri"] = "/etc/passwd"; }, nullptr,
+               "models/test.glb"},
+        damage{"not_triangles", [](sample& s) { s.j["meshes"][0]["primitives"][0]["mode"] = 1; }, nullptr,
+               "triangle lists"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(model_library, names_a_missing_file_and_keeps_what_it_read) {
     const auto dir = std::filesystem::temp_directory_path() / ("hr_models_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "models");
     const auto b = sample().bytes();
-    std::ofstream(dir / "models" / "a.glb", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    std::ofstream(dir / "models" / "a.glb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     engine::model_library lib(dir);
     std::string err;
     EXPECT_FALSE(lib.get("models/none.glb", err));

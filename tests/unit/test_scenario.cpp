@@ -44,6 +44,14 @@ TEST(scenario_runner, a_failed_expectation_names_file_and_line) {
     EXPECT_EQ(r.output, f + ":5: expected /Canvas/Title text \"something else\", got \"heavyroute\"\n1 passed, 1 failed\n");
 }
 
+TEST(scenario_runner, a_failure_in_a_table_names_the_line_and_the_row) {
+    const std::string f = HR_TEST_DATA "/scenarios/table_fails_in_second_row.scn";
+    auto r = run(f);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, f + ":8: expected /Canvas/Title text \"something else\", got \"heavyroute\" (row at line 5)\n"
+                            "0 passed, 1 failed\n");
+}
+
 TEST(scenario_runner, a_malformed_line_is_an_error_with_its_line_number) {
     const std::string f = HR_TEST_DATA "/scenarios/malformed_line_3.scn";
     auto r = run(f);

@@ -39,6 +39,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
 #include "engine/store_file.h"
+#include "random_seed.h"
 
 namespace {
 
@@ -705,11 +706,12 @@ enum writer_exit { writer_timed_out = 2, writer_found_other_values = 3, writer_s
 // Hundreds of writer processes in turn, each killed at a random moment, most of them in
 // the middle of a save. After each kill the file must open cleanly and hold, as a whole,
 // either the last save the writer finished or the one it was making; and no level reached
-// or vehicle bought is ever lost. HR_STORE_KILL_SEED=N replays a run's writes and delays.
+// or vehicle bought is ever lost. The writes and delays come from a fixed seed;
+// HR_STORE_KILL_SEED=N draws others.
 TEST_F(settings_store_test, KilledWriterLeavesTheLastOrTheNextSaveAndNeverLosesProgress) {
-    const char* seed_env = std::getenv("HR_STORE_KILL_SEED");
-    const unsigned seed = seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) : std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (HR_STORE_KILL_SEED=" + std::to_string(seed) + " replays it)");
+    const test::random_seed drawn = test::seed_from_env("STORE_KILL");
+    const unsigned seed = drawn.value;
+    SCOPED_TRACE(drawn.replay);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delay_us(0, 12000);
     constexpr int rounds = 300;
@@ -754,7 +756,7 @@ TEST_F(settings_store_test, KilledWriterLeavesTheLastOrTheNextSaveAndNeverLosesP
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        reaper.release();
+        (void)reaper.release();  // reaped: nothing is left to kill
         ASSERT_TRUE(started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own with exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
             << " (" << writer_found_other_values << ": the file was not the last accepted save, "

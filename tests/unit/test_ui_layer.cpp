@@ -1,6 +1,14 @@
 // Layout of the scene UI on 16:9 and phone-shaped windows, what a pointer does to
 // buttons, and the game's driving HUD with no button over another. Drawn into ImGui
 // draw lists without a GPU.
+//
+// Index of this file:
+// [SECTION] An ImGui context without a renderer
+// [SECTION] Layout of the scene UI
+// [SECTION] Glyphs
+// [SECTION] Pointers and buttons
+// [SECTION] The game's driving HUD and pause panel
+// [SECTION] The menu
 #include "app/desktop/ui_layer.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +33,8 @@
 
 namespace {
 
+// [SECTION] An ImGui context without a renderer
+
 // An ImGui context with its font built, as the client has, but no renderer behind it.
 struct imgui_context {
     ImFont* font = nullptr;
@@ -42,6 +52,8 @@ struct imgui_context {
     imgui_context(const imgui_context&) = delete;
     imgui_context& operator=(const imgui_context&) = delete;
 };
+
+// [SECTION] Layout of the scene UI
 
 TEST(ui_layout, ChildrenAnchorInTheirParent) {
     // A level box in the top-left corner with its caption at its left and its number at
@@ -90,8 +102,8 @@ TEST(ui_layout, AnchorsOffsetsAndSizesScaleWithTheWindow) {
     }
 }
 
-// Two overlapping buttons (the later one on top), a greyed one, and one inside a hidden
-// panel; each reports its click, pointer down and up to probes.
+// [SECTION] Glyphs
+
 // A title glyph far wider than its picture is shrunk to one line in the picture's middle,
 // as the start-up picture's name is.
 class ui_glyph_test : public test::engine_test {};
@@ -120,6 +132,10 @@ TEST_F(ui_glyph_test, AShrunkGlyphStaysCentred) {
     EXPECT_LE(hi - lo, 1280.0f);
 }
 
+// [SECTION] Pointers and buttons
+
+// Two overlapping buttons (the later one on top), a greyed one, and one inside a hidden
+// panel; each reports its click, pointer down and up to probes.
 class ui_pointer_test : public test::engine_test {
 protected:
     void SetUp() override {
@@ -217,6 +233,8 @@ TEST_F(ui_pointer_test, LayoutListsShownElementsInDrawingOrder) {
 }  // namespace
 
 namespace {
+
+// [SECTION] The game's driving HUD and pause panel
 
 // The driving HUD of the real game: in every steering scheme, from outside and from the
 // cab, on 16:9 and 19.5:9 windows, no button (nor the gear, mirror, clock, level, speed
@@ -358,6 +376,8 @@ TEST_F(hud_layout_test, NoAdvertControlLiesOverAGameControl) {
         }
     }
 }
+
+// [SECTION] The menu
 
 // The menu's coin balance stays in its box beside the coin icon for every value the
 // store can hold: the text's rectangle is clear of the icon, and the longest numbers,

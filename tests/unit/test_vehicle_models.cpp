@@ -1,14 +1,13 @@
 // The game's models in its scenes: every model a shipped scene names reads, with the
 // nodes the scene names; the player's wheels steer and spin with the vehicle; the bus's
 // doors open at the stop after DOOR and are shut again before the bus moves on.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
-
 #include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
+#include <sstream>
 
 #include "app/desktop/model_meshes.h"
 #include "app/headless/scenario.h"
@@ -88,7 +87,9 @@ TEST_F(shipped_models, every_model_a_scene_names_reads_with_its_nodes) {
                         }
                         // What an object draws of a model is drawn by no other part of it.
                         for (auto& pose : desktop::node_poses(*mr->loaded, mr->node_index, mr->skipped))
-                            EXPECT_TRUE(std::find(mr->skipped.begin(), mr->skipped.end(), pose.node) == mr->skipped.end()) << o.path();
+                            EXPECT_TRUE(std::find(mr->skipped.begin(), mr->skipped.end(), pose.node) ==
+                                        mr->skipped.end())
+                                << o.path();
                     }
             });
     }
@@ -109,19 +110,23 @@ TEST_F(shipped_models, front_wheels_steer_and_every_wheel_spins_with_the_speed) 
     run("drive 0.3 1 0");
     run("wait 1.5");
     const glm::vec3 forward(0, 0, 1);
-    for (const char* w : {"/Player/wheel_fl", "/Player/wheel_fr"}) EXPECT_GT(yaw_to(object(w), player, forward), 10.0f) << w;
-    for (const char* w : {"/Player/wheel_rl", "/Player/wheel_rr"}) EXPECT_NEAR(yaw_to(object(w), player, forward), 0.0f, 1.0f) << w;
+    for (const char* w : {"/Player/wheel_fl", "/Player/wheel_fr"})
+        EXPECT_GT(yaw_to(object(w), player, forward), 10.0f) << w;
+    for (const char* w : {"/Player/wheel_rl", "/Player/wheel_rr"})
+        EXPECT_NEAR(yaw_to(object(w), player, forward), 0.0f, 1.0f) << w;
     // Rolling: each wheel's up axis turns about its axle as the vehicle moves on.
     run("drive 1 0 0");
     run("wait 1");
     ASSERT_GT(vc->speed_kmh(), 5.0f);
     std::vector<glm::vec3> before;
     const char* wheels[] = {"/Player/wheel_fl", "/Player/wheel_fr", "/Player/wheel_rl", "/Player/wheel_rr"};
-    for (const char* w : wheels) before.push_back(glm::inverse(player.rotation()) * (object(w).rotation() * glm::vec3(0, 1, 0)));
+    for (const char* w : wheels)
+        before.push_back(glm::inverse(player.rotation()) * (object(w).rotation() * glm::vec3(0, 1, 0)));
     run("frames 3");
     for (int i = 0; i < 4; ++i) {
         const glm::vec3 now = glm::inverse(player.rotation()) * (object(wheels[i]).rotation() * glm::vec3(0, 1, 0));
-        EXPECT_GT(glm::degrees(std::acos(std::clamp(glm::dot(now, before[std::size_t(i)]), -1.0f, 1.0f))), 2.0f) << wheels[i];
+        EXPECT_GT(glm::degrees(std::acos(std::clamp(glm::dot(now, before[std::size_t(i)]), -1.0f, 1.0f))), 2.0f)
+            << wheels[i];
     }
     // The brake lamps are lit while the brake is held, and only then.
     EXPECT_FALSE(object("/Player/brake_lamps").active_self());
@@ -161,9 +166,7 @@ TEST_F(shipped_models, traffic_cars_roll_on_their_wheels) {
     EXPECT_GT(rolling, 0);
 }
 
-float door_angle(const engine::object& door) {
-    return glm::degrees(glm::angle(door.local_rotation()));
-}
+float door_angle(const engine::object& door) { return glm::degrees(glm::angle(door.local_rotation())); }
 
 TEST_F(shipped_models, the_doors_open_at_the_stop_after_door_and_shut_before_the_bus_goes_on) {
     start_pick_level_1();
