@@ -71,3 +71,9 @@ art:
 
 clean:
 	rm -rf build
+
+# Remakes assets/sounds/ (committed; needs Debian's sox, festival and
+# festvox-us-slt-hts, which neither building nor playing needs).
+.PHONY: sounds
+sounds:
+	./tools/make_sounds.sh

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -35,6 +36,21 @@ public:
     std::string file;       // under assets/sounds/
     double length = 1.0;    // seconds
     std::string caption;    // shown for spoken prompts when captions are on
+    // Looped recordings of one sound at points across a range (an engine at idle, at
+    // low, mid and high revs), in rising order of `at` (0..1). A player that can mix
+    // plays them all and weighs them by the source's layer position; `file` is what one
+    // that cannot plays instead.
+    struct layer {
+        std::string file;
+        float at = 0.0f;
+        bool operator==(const layer&) const = default;
+    };
+    std::vector<layer> layers;
+
+    // The gain of each layer at `position`: the two layers either side of it cross-fade
+    // with equal power (the squares sum to 1), the nearest end layer plays alone beyond
+    // the ends. Empty without layers.
+    std::vector<float> layer_weights(float position) const;
 };
 
 class texture : public asset {

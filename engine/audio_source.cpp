@@ -11,6 +11,7 @@ void audio_source::describe(type_builder<audio_source>& t) {
     t.field("play_on_enable", &audio_source::play_on_enable);
     t.field("volume", &audio_source::volume);
     t.field("pitch", &audio_source::pitch);
+    t.field("layer_position", &audio_source::layer_position);
 }
 
 void audio_source::play() {

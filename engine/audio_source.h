@@ -1,7 +1,7 @@
 // A sound: plays its clip when asked, or for as long as its object is active when it is a
 // sound object (play_on_enable). Plays in real time, so a pause of the game does not
 // hold it; the listener volume silences it. The desktop client turns this state into
-// OpenAL sources.
+// OpenAL sources; a clip with layers becomes one source per layer.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ public:
     bool play_on_enable = false;
     float volume = 1.0f;
     float pitch = 1.0f;
+    // Where across its clip's layers the sound is (0..1): which of them are heard.
+    float layer_position = 0.0f;
 
     // Plays from the start, also when already playing. An audio source whose object is
     // inactive does not play.

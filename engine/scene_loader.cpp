@@ -299,6 +299,25 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                     else fail(at, "length: expected a positive number of seconds");
                 }
                 if (!a->file.empty() && !safe_relative(a->file)) fail(at, "file: must name a file inside the assets folder");
+                if (def.contains("layers")) {
+                    const json& ls = def["layers"];
+                    if (!ls.is_array() || ls.empty()) fail(at, "layers: expected a list of {\"file\", \"at\"}");
+                    for (std::size_t i = 0; ls.is_array() && i < ls.size(); ++i) {
+                        const std::string lat = at + ".layers." + std::to_string(i);
+                        audio_clip::layer l;
+                        if (!ls[i].is_object() || !ls[i].contains("file") || !ls[i]["file"].is_string() || !ls[i].contains("at") ||
+                            !read_float(ls[i]["at"], l.at)) {
+                            fail(lat, "expected {\"file\": a sound file, \"at\": a number from 0 to 1}");
+                            continue;
+                        }
+                        l.file = ls[i]["file"].get<std::string>();
+                        if (!safe_relative(l.file)) fail(lat, "file: must name a file inside the assets folder");
+                        if (!(l.at >= 0.0f && l.at <= 1.0f)) fail(lat, "at: expected a number from 0 to 1");
+                        // The cross-fade needs each layer above the one before it.
+                        else if (!a->layers.empty() && !(l.at > a->layers.back().at)) fail(lat, "at: must be above the layer before");
+                        a->layers.push_back(std::move(l));
+                    }
+                }
                 new_assets_.push_back(std::move(a));
             } else if (k == "textures") {
                 auto a = std::make_unique<texture>(name);

@@ -264,6 +264,18 @@ void vehicle_controller::drive(float dt) {
 }
 
 void vehicle_controller::update() {
+    if (air_brake_source) {
+        const float kmh = speed_kmh();
+        const bool braking = clamp01(brake) > 0.0f && !reversing();
+        if (!braking) {
+            braking_to_rest_ = false;
+        } else if (kmh > air_brake_from_kmh) {
+            braking_to_rest_ = true;
+        } else if (braking_to_rest_ && kmh < standstill * 3.6f) {
+            braking_to_rest_ = false;
+            air_brake_source->play();
+        }
+    }
     if (rig_)
         for (std::size_t i = 0; i < wheel_meshes.size() && static_cast<int>(i) < rig_->vehicle->getNumWheels(); ++i) {
             if (!wheel_meshes[i]) continue;
@@ -284,12 +296,17 @@ void vehicle_controller::update() {
     }
     const float t = std::clamp((rpm_ - idle_rpm) / (max_rpm - idle_rpm), 0.0f, 1.0f);
     engine::audio_clip* want = (t < 0.5f && idle_clip) || !high_clip ? idle_clip : high_clip;
-    if (want && (engine_source->clip != want || !engine_source->playing())) {
+    // A running engine changes clip without a new play, so that a player whose two clips
+    // share their layers goes on mixing them instead of starting again.
+    if (want && !engine_source->playing()) {
         engine_source->clip = want;
         engine_source->play();
+    } else if (want) {
+        engine_source->clip = want;
     }
     engine_source->pitch = engine_pitch();
     engine_source->volume = engine_volume();
+    engine_source->layer_position = t;
 }
 
 void vehicle_controller::describe(engine::type_builder<vehicle_controller>& t) {
@@ -303,6 +320,8 @@ void vehicle_controller::describe(engine::type_builder<vehicle_controller>& t) {
     t.field("max_volume", &vehicle_controller::max_volume);
     t.field("idle_clip", &vehicle_controller::idle_clip).optional();
     t.field("high_clip", &vehicle_controller::high_clip).optional();
+    t.field("air_brake_source", &vehicle_controller::air_brake_source).optional();
+    t.field("air_brake_from_kmh", &vehicle_controller::air_brake_from_kmh);
     t.field("engine_source", &vehicle_controller::engine_source).optional();
     t.field("steer", &vehicle_controller::steer);
     t.field("throttle", &vehicle_controller::throttle);

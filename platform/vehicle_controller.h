@@ -51,8 +51,12 @@ public:
     engine::audio_clip* idle_clip = nullptr;
     engine::audio_clip* high_clip = nullptr;
     // Plays the engine clips when set: the idle clip in the lower half of the rev range,
-    // the high clip above it.
+    // the high clip above it; its layer position follows the revs (0 idle .. 1 the top).
     engine::audio_source* engine_source = nullptr;
+    // Plays once when the vehicle comes to rest under the brake from above
+    // `air_brake_from_kmh`: the air brakes' release.
+    engine::audio_source* air_brake_source = nullptr;
+    float air_brake_from_kmh = 5.0f;
 
     // ---- inputs ---------------------------------------------------------------------------
     float steer = 0.0f;     // -1 full left .. 1 full right
@@ -141,6 +145,7 @@ private:
     float shift_wait_ = 0.0f;
     float steer_angle_ = 0.0f;
     bool reverse_mode_ = false;
+    bool braking_to_rest_ = false;
     const engine::component* build_ = nullptr;  // the vehicle_build taken, if any
     int relocations_ = 0;
     bool placed_ = false;  // last_place_ holds the place at the last physics step

@@ -6,9 +6,16 @@
 set -euo pipefail
 out="${1:-$(dirname "$0")/../assets/sounds}"
 mkdir -p "$out"
-fmt=(-r 22050 -c 1 -b 16 -e signed-integer)
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/sound_lib.sh"
 
-# Tyres over the strips: low noise drummed at 14 Hz, 1.2 s as the scene's clip says.
-sox -n "${fmt[@]}" "$out/rumble.wav" synth 1.2 brownnoise sine 55 remix - vol 0.5 lowpass 350 tremolo 14 95 fade 0.02 1.2 0.3 norm -4
+# Tyres on the rumble strips: road roar drummed at 30 Hz by the grooves, with the body's
+# low boom under it, 1.2 s as the scene's clip says.
+sx -n "${raw[@]}" "$tmp/roar.wav" synth 1.2 pinknoise vol 0.5 lowpass 1400 highpass 80 synth 1.2 square amod 30 0 0 35 fade h 0.05 1.2 0.4
+sx -n "${raw[@]}" "$tmp/boom.wav" synth 1.2 sine 60 vol 0.3 synth 1.2 sine amod 30 fade h 0.05 1.2 0.4
+sx -m -v 1 "$tmp/roar.wav" -v 1 "$tmp/boom.wav" "$tmp/rumble.wav"
+level "$tmp/rumble.wav" "$out/rumble.wav" -16
+
 # A passing vehicle: a swell of road noise, rising then falling, 1.5 s.
-sox -n "${fmt[@]}" "$out/passing.wav" synth 1.5 pinknoise brownnoise remix - vol 0.4 lowpass 1400 fade q 0.7 1.5 0.8 norm -6
+sx -n "${fmt[@]}" "$out/passing.wav" synth 1.5 pinknoise brownnoise remix - vol 0.4 lowpass 1400 fade q 0.7 1.5 0.8 norm -6

@@ -1,84 +1,149 @@
 #!/usr/bin/env bash
 # Makes the game's sound files under assets/sounds/: tones and noises synthesised with
-# sox, spoken prompts with Festival's HTS voice (festival, festvox-us-slt-hts). Run once
-# after changing a sound here; the WAV files it writes are committed, so players and CI
-# never need Festival or sox.
+# sox, spoken prompts with Festival's HTS voice (Debian festival, festvox-us-slt-hts).
+# Run after changing a sound here; the WAV files it writes are committed, so players and
+# CI never need Festival or sox. The same run writes the same files (fixed noise seed;
+# the HTS voice is deterministic).
 #   tools/make_sounds.sh [OUT_DIR]
 set -euo pipefail
 out="${1:-$(dirname "$0")/../assets/sounds}"
 mkdir -p "$out"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/sound_lib.sh"
 
-# 22.05 kHz, mono, 16-bit: small files that OpenAL plays as they are.
-fmt=(-r 22050 -c 1 -b 16 -e signed-integer)
-post() { local name="$1"; shift; sox "$tmp/$name.wav" "${fmt[@]}" "$out/$name.wav" "$@"; }
-
-# Engine loops, a diesel: a firing pulse (a narrow square) with its low harmonics, a
-# knock at the firing rate (noise gated by the pulse) and a breath of intake noise. The
-# loops are whole numbers of firing periods, so they join without a click.
-diesel() {  # diesel NAME FIRING_HZ BRIGHTNESS_HZ
-    local name="$1" f="$2" bright="$3"
-    sox -n "${fmt[@]}" "$tmp/$name-tone.wav" synth 1.0 square "$f" 0 0 20 square "$(echo "$f * 2" | bc)" 0 0 30 \
-        sine "$f" remix - vol 0.3 lowpass "$bright"
-    sox -n "${fmt[@]}" "$tmp/$name-knock.wav" synth 1.0 brownnoise vol 0.3 tremolo "$f" 90 highpass 120 \
-        lowpass "$(echo "$bright * 2" | bc)"
-    sox -m "$tmp/$name-tone.wav" "$tmp/$name-knock.wav" "${fmt[@]}" "$out/$name.wav" norm -6
-}
-# Four layers, made at revs spread evenly from idle (700) to the highest (2500), which the
-# game cross-fades: a six-cylinder fires three times a revolution.
-diesel engine_idle 35 420
-diesel engine_low 65 700
-diesel engine_mid 95 1000
-diesel engine_high 125 1400
-sox -n "${fmt[@]}" "$out/engine_start.wav" synth 1.6 sawtooth 30-60 brownnoise remix - vol 0.4 lowpass 700 tremolo 18 60 fade 0 1.6 0.3 norm -4
-# A two-tone air horn, looped while held.
-sox -n "${fmt[@]}" "$out/horn.wav" synth 0.8 sawtooth 311 sawtooth 392 remix - vol 0.4 lowpass 2500 norm -3
-sox -n "${fmt[@]}" "$out/beep.wav" synth 0.18 sine 1000 pad 0 0.32 norm -6
-sox -n "${fmt[@]}" "$out/reverse_beep.wav" synth 0.45 sine 1300 pad 0 0.45 norm -6
-# The indicator relay: a click as it closes and a softer one as it opens, once a blink.
-sox -n "${fmt[@]}" "$tmp/tick.wav" synth 0.012 whitenoise vol 0.4 highpass 1800 lowpass 6000 fade 0 0.012 0.01
-sox -n "${fmt[@]}" "$tmp/tock.wav" synth 0.012 whitenoise vol 0.4 highpass 900 lowpass 3500 fade 0 0.012 0.01 vol 0.6
-sox "$tmp/tick.wav" -p pad 0 0.34 | sox - "$tmp/tock.wav" "${fmt[@]}" "$out/indicator.wav" pad 0 0.34 norm -8
-# Air brakes: the hiss of air let out of the brake chambers, sharp at first, then dying.
-sox -n "${fmt[@]}" "$out/brake.wav" synth 1.2 whitenoise vol 0.4 highpass 3000 lowpass 9000 fade p 0.01 1.2 1.0 norm -9
-# The door's pneumatics: a hiss of air, then the leaves' thump as they stop.
-sox -n "${fmt[@]}" "$tmp/door_air.wav" synth 0.8 pinknoise vol 0.4 highpass 1500 fade q 0.02 0.8 0.5
-sox -n "${fmt[@]}" "$tmp/door_thump.wav" synth 0.15 sine 70 brownnoise remix - vol 0.4 lowpass 300 fade 0 0.15 0.12
-sox "$tmp/door_air.wav" "$tmp/door_thump.wav" "${fmt[@]}" "$out/door.wav" norm -6
-sox -n "${fmt[@]}" "$out/train.wav" synth 2.0 brownnoise sawtooth 70 remix - vol 0.4 lowpass 800 tremolo 2.5 70 norm -4
-sox -n "${fmt[@]}" "$out/alarm.wav" synth 0.5 square 880 square 660 remix - vol 0.4 pad 0 0.1 lowpass 3000 norm -8
-sox -n "${fmt[@]}" "$out/seat_belt.wav" synth 0.25 sine 740 pad 0 0.25 norm -8
-sox -n "${fmt[@]}" "$out/belt_click.wav" synth 0.05 whitenoise vol 0.4 highpass 3000 fade 0 0.05 0.04 norm -4
-sox -n "${fmt[@]}" "$out/gear.wav" synth 0.25 brownnoise vol 0.4 lowpass 1500 fade 0 0.25 0.2 norm -8
-sox -n "${fmt[@]}" "$out/click.wav" synth 0.04 sine 1800 fade 0 0.04 0.035 norm -6
-sox -n "${fmt[@]}" "$out/error.wav" synth 0.35 square 200 vol 0.4 lowpass 1200 fade 0 0.35 0.1 norm -8
-sox -n "${fmt[@]}" "$out/unlock.wav" synth 0.12 sine 660 : synth 0.12 sine 880 : synth 0.2 sine 1320 norm -6
-sox -n "${fmt[@]}" "$out/complete.wav" synth 0.15 sine 523 : synth 0.15 sine 659 : synth 0.15 sine 784 : synth 0.4 sine 1046 norm -6
+# The engine's looped layers, outside and in the cab.
+"$(dirname "$0")/make_engine_sounds.sh" "$out"
+# The engine start, 2 s as the cab waits before the engine runs: the starter cranks (its
+# motor's whine, the compression strokes at 10 a second), the engine catches and its
+# firing runs up to idle, fading as the running engine's own sound takes over.
+sx -n "${raw[@]}" "$tmp/crank.wav" synth 0.95 pinknoise vol 0.5 lowpass 1200 highpass 60 tremolo 10 85 fade h 0.03 0.95 0.15 pad 0 1.05
+sx -n "${raw[@]}" "$tmp/starter.wav" synth 0.95 sawtooth 190-240 vol 0.08 lowpass 1500 fade h 0.02 0.95 0.2 pad 0 1.05
+sx -n "${raw[@]}" "$tmp/catch_tone.wav" synth 1.25 sawtooth 14-30 vol 0.5 lowpass 300 fade h 0.08 1.25 0.35 pad 0.75 0
+sx -n "${raw[@]}" "$tmp/catch_knock.wav" synth 1.25 pinknoise vol 0.5 synth 1.25 exp amod 14-30 0 0 8 bandpass 1600 1.2q fade h 0.05 1.25 0.35 pad 0.75 0
+sx -m -v 1 "$tmp/crank.wav" -v 1 "$tmp/starter.wav" -v 1 "$tmp/catch_tone.wav" -v 1.4 "$tmp/catch_knock.wav" "$tmp/engine_start.wav"
+level "$tmp/engine_start.wav" "$out/engine_start.wav" -18
+# A two-tone air horn, looped while held: tones of 71 and 56 samples a period, so that
+# the 0.9 s loop (19880 samples) holds whole periods of both and joins without a click.
+# (one common period more at the start warms the filter up and is cut off).
+sx -r 22050 -n "${raw[@]}" "$tmp/horn.wav" synth 23856s sawtooth 310.56338 sawtooth 393.75 remix - vol 0.4 lowpass 2500 trim 3976s
+from_zero "$tmp/horn.wav" "$tmp/horn0.wav"
+sx "$tmp/horn0.wav" "${fmt[@]}" "$out/horn.wav" norm -3
+sx -n "${fmt[@]}" "$out/beep.wav" synth 0.18 sine 1000 pad 0 0.32 norm -6
+sx -n "${fmt[@]}" "$out/reverse_beep.wav" synth 0.45 sine 1300 pad 0 0.45 norm -6
+# The brakes applied: air let into the brake chambers, sharp at first, then dying.
+sx -n "${fmt[@]}" "$out/brake.wav" synth 1.2 whitenoise vol 0.4 highpass 3000 lowpass 9000 fade p 0.01 1.2 1.0 norm -9
+# The toll barrier's pneumatics: a hiss of air, then the arm's thump as it stops.
+sx -n "${raw[@]}" "$tmp/barrier_air.wav" synth 0.8 pinknoise vol 0.4 highpass 1500 fade q 0.02 0.8 0.5
+sx -n "${raw[@]}" "$tmp/barrier_thump.wav" synth 0.15 sine 70 brownnoise remix - vol 0.4 lowpass 300 fade h 0.004 0.15 0.12
+sx "$tmp/barrier_air.wav" "$tmp/barrier_thump.wav" "${fmt[@]}" "$out/door.wav" norm -6
+# The train loops while it passes: 2 s holding whole periods of its 70 Hz and its 2.5 Hz
+# beat, the noise's end faded into its start.
+sx -r 22050 -n "${raw[@]}" "$tmp/train.wav" synth 2.1 brownnoise sawtooth 70 remix - vol 0.4 lowpass 800 tremolo 2.5 70
+loop "$tmp/train.wav" "$tmp/train_loop.wav" 44100 2205
+sx "$tmp/train_loop.wav" "${fmt[@]}" "$out/train.wav" norm -4
+sx -n "${fmt[@]}" "$out/alarm.wav" synth 0.5 square 880 square 660 remix - vol 0.4 pad 0 0.1 lowpass 3000 norm -8
+sx -n "${fmt[@]}" "$out/belt_click.wav" synth 0.05 whitenoise vol 0.4 highpass 3000 fade 0 0.05 0.04 norm -4
+sx -n "${fmt[@]}" "$out/gear.wav" synth 0.25 brownnoise vol 0.4 lowpass 1500 fade 0 0.25 0.2 norm -8
+sx -n "${fmt[@]}" "$out/click.wav" synth 0.04 sine 1800 fade 0 0.04 0.035 norm -6
+sx -n "${fmt[@]}" "$out/error.wav" synth 0.35 square 200 vol 0.4 lowpass 1200 fade 0 0.35 0.1 norm -8
+# Rising notes, each faded at its ends so that neither a note change nor the end clicks.
+note() { echo "synth $1 sine $2 fade h 0.004 $1 0.03"; }
+# shellcheck disable=SC2046
+sx -n "${fmt[@]}" "$out/unlock.wav" $(note 0.12 660) : $(note 0.12 880) : $(note 0.2 1320) norm -6
+# shellcheck disable=SC2046
+sx -n "${fmt[@]}" "$out/complete.wav" $(note 0.15 523) : $(note 0.15 659) : $(note 0.15 784) : $(note 0.4 1046) norm -6
 
 # Road sounds: rumble strips and a passing vehicle.
 "$(dirname "$0")/make_road_sounds.sh" "$out"
-# Quiet ambience loops: the town (far traffic, a distant horn) and the countryside
-# (wind in the grass, a few bird calls). Played low under the engine.
-sox -n "${fmt[@]}" "$tmp/town_hum.wav" synth 8 brownnoise vol 0.4 lowpass 400 tremolo 0.15 30
-sox -n "${fmt[@]}" "$tmp/town_horn.wav" synth 0.3 sawtooth 330 lowpass 1200 vol 0.08 pad 5.2 2.5
-sox -m "$tmp/town_hum.wav" "$tmp/town_horn.wav" "${fmt[@]}" "$out/ambience_town.wav" fade 0.5 8 0.5 norm -18
-sox -n "${fmt[@]}" "$tmp/country_wind.wav" synth 8 pinknoise vol 0.4 bandpass 500 400 tremolo 0.1 60
-sox -n "${fmt[@]}" "$tmp/country_bird.wav" synth 0.12 sine 3200-4200 : synth 0.1 sine 3800-3000 pad 3 4.78
-sox -m "$tmp/country_wind.wav" "$tmp/country_bird.wav" "${fmt[@]}" "$out/ambience_country.wav" fade 0.5 8 0.5 norm -18
 
-# Spoken prompts in Festival's HTS voice (their captions are set on the clips in the
-# scenes): a touch slower than its default, as a driving instructor speaks.
-say() {
-    local name="$1" words="$2"
-    echo "$words" | text2wave -eval "(voice_cmu_us_slt_arctic_hts)" -eval "(Parameter.set 'Duration_Stretch 1.08)" \
-        -o "$tmp/$name.wav"
-    post "$name" highpass 80 norm -3
+# The indicator relay: the tick as the lamp comes on and the softer tock as it goes off,
+# 90 flashes a minute (a loop of 0.667 s, silent at both ends).
+sx -n "${raw[@]}" "$tmp/tick.wav" synth 0.012 whitenoise vol 0.6 synth 0.012 sine mix 2900 fade p 0 0.012 0.011 highpass 900
+sx -n "${raw[@]}" "$tmp/tock.wav" synth 0.012 whitenoise vol 0.4 synth 0.012 sine mix 1700 fade p 0 0.012 0.011 highpass 600
+sx "$tmp/tick.wav" "$tmp/tick_pad.wav" pad 0.004 0.317
+sx "$tmp/tock.wav" "$tmp/tock_pad.wav" pad 0 0.322
+sx "$tmp/tick_pad.wav" "$tmp/tock_pad.wav" "$tmp/relay.wav" trim 0 14700s
+sx "$tmp/relay.wav" "${fmt[@]}" "$out/indicator.wav" norm -6
+
+# Air brakes: the valve's sharp release as the vehicle comes to rest after braking, a hiss
+# that falls away over a second.
+sx -n "${raw[@]}" "$tmp/hiss.wav" synth 1.1 whitenoise vol 0.3 highpass 1800 equalizer 5200 1.2q 6 fade p 0.01 1.1 0.95
+sx -n "${raw[@]}" "$tmp/chuff.wav" synth 0.12 pinknoise vol 0.5 lowpass 700 fade p 0.003 0.12 0.1 pad 0 0.98
+sx -m -v 1 "$tmp/hiss.wav" -v 0.8 "$tmp/chuff.wav" "$tmp/air_brake.wav"
+level "$tmp/air_brake.wav" "$out/air_brake.wav" -22
+
+# Door pneumatics: the valve's hiss, the leaf sliding on its rail, the thud at the stop.
+# Closing ends on the softer thump of the rubber seals.
+door() {
+    local name="$1" thud_hz="$2" thud_db="$3"
+    sx -n "${raw[@]}" "$tmp/valve.wav" synth 0.35 whitenoise vol 0.5 highpass 2500 fade p 0.01 0.35 0.25 pad 0 0.9
+    sx -n "${raw[@]}" "$tmp/slide.wav" synth 0.7 brownnoise vol 0.5 lowpass 900 highpass 120 tremolo 11 30 fade h 0.15 0.7 0.2 pad 0.2 0.35
+    sx -n "${raw[@]}" "$tmp/thud.wav" synth 0.25 sine "$thud_hz" vol "${thud_db}dB" fade p 0.004 0.25 0.24 lowpass 300 pad 0.9 0.1
+    sx -m -v 1 "$tmp/valve.wav" -v 1 "$tmp/slide.wav" -v 1 "$tmp/thud.wav" "$tmp/$name.wav"
+    level "$tmp/$name.wav" "$out/$name.wav" -22
 }
-say turn_left "Turn left"
-say turn_right "Turn right"
-say door_prompt "Please open the door for the passengers"
-say announcement "Next stop. Please hold on while the bus is moving."
-say please "Please"
+door door_open 70 -2
+door door_close 55 -6
+
+# Ambience, looped quietly for as long as its part of the world is shown (6 and 12 s);
+# their slow swells go a whole number of times round a loop, so the join does not swell.
+# Town: far-off traffic, a low hum that swells and settles. Countryside: wind in the
+# grass and a few birds.
+sx -n "${raw[@]}" "$tmp/town.wav" synth 6.2 brownnoise vol 0.5 lowpass 500 highpass 40 tremolo 0.1666667 40
+sx -n "${raw[@]}" "$tmp/hum.wav" synth 6.2 pinknoise vol 0.2 bandpass 1200 1.5q tremolo 0.3333333 50
+sx -m -v 1 "$tmp/town.wav" -v 1 "$tmp/hum.wav" "$tmp/town_mix.wav"
+loop "$tmp/town_mix.wav" "$tmp/town_loop.wav" 132300 4410
+level "$tmp/town_loop.wav" "$out/ambience_town.wav" -30
+# The countryside's loop is twice as long, its birds at uneven times and notes, so that
+# their repeat is not heard as a pattern.
+sx -n "${raw[@]}" "$tmp/wind.wav" synth 12.2 pinknoise vol 0.5 bandpass 500 0.6q tremolo 0.1666667 60
+birds=()
+chirp() {
+    sx -n "${raw[@]}" "$tmp/c$1.wav" synth "$4" sine "$2" vol 0.08 fade h 0.01 "$4" 0.05 \
+        pad "$3" "$(awk -v p="$3" -v l="$4" 'BEGIN { print 12.2 - l - p }')"
+    birds+=(-v 1 "$tmp/c$1.wav")
+}
+chirp 1 3800-4400 0.6 0.09
+chirp 2 4100-3600 0.78 0.09
+chirp 3 3900-4500 2.9 0.07
+chirp 4 4300-3800 4.4 0.11
+chirp 5 4000-4600 4.55 0.08
+chirp 6 3500-3900 7.1 0.12
+chirp 7 4600-4100 8.35 0.06
+chirp 8 4600-4100 8.47 0.06
+chirp 9 3700-4300 10.6 0.1
+sx -m -v 1 "$tmp/wind.wav" "${birds[@]}" "$tmp/country.wav"
+loop "$tmp/country.wav" "$tmp/country_loop.wav" 264600 4410
+level "$tmp/country_loop.wav" "$out/ambience_country.wav" -30
+
+# Spoken prompts (their captions are set on the clips in the scenes). Festival's HTS
+# voice, trimmed, then coloured for where it comes from: the navigation voice plain, the
+# bus's own announcements through its PA (telephone band, a little drive and the bus's
+# interior), the cab's warning voice after a chime.
+speak() { echo "$2" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$tmp/$1_tts.wav"; }
+trimmed() { sx "$tmp/$1_tts.wav" "${raw[@]}" "$tmp/$1_t.wav" silence 1 0.02 0.3% reverse silence 1 0.02 0.3% reverse; }
+navigation() {
+    speak "$1" "$2"; trimmed "$1"
+    sx "$tmp/$1_t.wav" "$tmp/$1_c.wav" highpass 120 equalizer 2800 1q 2 pad 0.05 0.12
+    level "$tmp/$1_c.wav" "$out/$1.wav" -20
+}
+pa() {
+    speak "$1" "$2"; trimmed "$1"
+    sx "$tmp/$1_t.wav" "$tmp/$1_c.wav" highpass 350 lowpass 3400 overdrive 6 12 equalizer 1800 1q 3 pad 0.05 0.3 reverb 25 50 30 pad 0 0.05
+    level "$tmp/$1_c.wav" "$out/$1.wav" -20
+}
+navigation turn_left "Turn left ahead."
+navigation turn_right "Turn right ahead."
+navigation please "Please mind the road."
+pa door_prompt "Please open the door for the passengers."
+pa announcement "Next stop: Market Square. Please hold on while the bus is moving."
+
+# The seat-belt warning loops while the belt is open: two chime tones, the words, a pause.
+sx -n "${raw[@]}" "$tmp/chime.wav" synth 0.5 sine 740 vol 0.5 fade p 0 0.5 0.45 : synth 0.6 sine 587 vol 0.5 fade p 0 0.6 0.55
+speak seat_belt "Please fasten your seat belt."; trimmed seat_belt
+sx "$tmp/seat_belt_t.wav" "$tmp/seat_belt_v.wav" highpass 150 lowpass 5000 rate 22050
+sx "$tmp/chime.wav" "$tmp/seat_belt_v.wav" "$tmp/seat_belt_c.wav" pad 0 1.2
+level "$tmp/seat_belt_c.wav" "$out/seat_belt.wav" -20
 
 ls -l "$out"

@@ -71,10 +71,97 @@ unsigned audio_player::buffer_for(const std::filesystem::path& file) {
 }
 
 void audio_player::stop(voice& v) {
-    alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, 0);
-    alDeleteSources(1, &v.source);
-    v.source = 0;
+    for (unsigned& s : v.sources) {
+        alSourceStop(s);
+        alSourcei(s, AL_BUFFER, 0);
+        alDeleteSources(1, &s);
+    }
+    v.sources.clear();
+}
+
+// A sound cut off mid-wave clicks: its sources go silent first (OpenAL Soft ramps a gain
+// change over its next mix) and are stopped a couple of frames later.
+void audio_player::release(voice& v) {
+    for (unsigned s : v.sources) {
+        alSourcef(s, AL_GAIN, 0.0f);
+        releasing_.push_back({s, release_frames});
+    }
+    v.sources.clear();
+}
+
+void audio_player::finish_releases(bool all) {
+    for (auto it = releasing_.begin(); it != releasing_.end();) {
+        if (all || --it->frames_left <= 0) {
+            alSourceStop(it->source);
+            alSourcei(it->source, AL_BUFFER, 0);
+            alDeleteSources(1, &it->source);
+            it = releasing_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int audio_player::sources() const {
+    int n = 0;
+    for (auto& [s, v] : voices_) n += int(v.sources.size());
+    return n;
+}
+
+namespace {
+
+// The same sound: the same clip, or clips made of the same layers.
+bool same_sound(const engine::audio_clip* a, const engine::audio_clip* b) {
+    return a == b || (a && b && !a->layers.empty() && a->layers == b->layers);
+}
+
+}  // namespace
+
+void audio_player::start(voice& v, engine::runtime& rt, const engine::audio_source& src) {
+    const engine::audio_clip& c = *src.clip;
+    std::vector<unsigned> bufs;
+    if (c.layers.empty()) {
+        bufs.push_back(buffer_for(clip_path(rt.config().assets_dir, c)));
+    } else {
+        for (auto& l : c.layers) {
+            engine::audio_clip f(c.name());
+            f.file = l.file;
+            bufs.push_back(buffer_for(clip_path(rt.config().assets_dir, f)));
+        }
+    }
+    if (v.sources.size() != bufs.size()) {
+        release(v);
+        v.sources.resize(bufs.size());
+        alGenSources(ALsizei(v.sources.size()), v.sources.data());
+        for (unsigned s : v.sources) {
+            alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(s, AL_POSITION, 0, 0, 0);
+        }
+    }
+    alSourceStopv(ALsizei(v.sources.size()), v.sources.data());
+    std::vector<unsigned> ready;
+    for (std::size_t i = 0; i < v.sources.size(); ++i) {
+        alSourcei(v.sources[i], AL_BUFFER, ALint(bufs[i]));
+        if (bufs[i]) ready.push_back(v.sources[i]);
+    }
+    v.plays = src.play_count();
+    v.clip = src.clip;
+    follow(v, src);
+    // Layers start in one call, so that loops of one length stay in step.
+    if (!ready.empty()) alSourcePlayv(ALsizei(ready.size()), ready.data());
+}
+
+void audio_player::follow(voice& v, const engine::audio_source& src) {
+    const float gain = std::clamp(src.volume, 0.0f, 4.0f);
+    const float pitch = std::clamp(src.pitch, 0.1f, 4.0f);
+    const bool layered = !src.clip->layers.empty() && src.clip->layers.size() == v.sources.size();
+    const std::vector<float> w = layered ? src.clip->layer_weights(src.layer_position) : std::vector<float>{};
+    for (std::size_t i = 0; i < v.sources.size(); ++i) {
+        // Layers always loop: they are the running sound, which the engine stops.
+        alSourcei(v.sources[i], AL_LOOPING, (src.loop || layered) ? AL_TRUE : AL_FALSE);
+        alSourcef(v.sources[i], AL_GAIN, layered ? gain * w[i] : gain);
+        alSourcef(v.sources[i], AL_PITCH, pitch);
+    }
 }
 
 void audio_player::forget_run() {
@@ -84,11 +171,13 @@ void audio_player::forget_run() {
     }
     for (auto& [s, v] : voices_) stop(v);
     voices_.clear();
+    finish_releases(true);
 }
 
 void audio_player::update(engine::runtime& rt) {
     if (!context_) return;
     alListenerf(AL_GAIN, std::clamp(rt.listener_volume(), 0.0f, 1.0f) * std::clamp(volume_, 0.0f, 1.0f));
+    finish_releases(false);
     std::set<const engine::audio_source*> seen;
     for (auto* src : rt.find_all<engine::audio_source>()) {
         if (!src->clip) continue;
@@ -96,40 +185,24 @@ void audio_player::update(engine::runtime& rt) {
         auto it = voices_.find(src);
         if (!src->playing()) {
             if (it != voices_.end()) {
-                stop(it->second);
+                release(it->second);
                 voices_.erase(it);
             }
             continue;
         }
-        const bool restart = it == voices_.end() || it->second.plays != src->play_count() || it->second.clip != src->clip;
-        if (restart) {
-            const unsigned buf = buffer_for(clip_path(rt.config().assets_dir, *src->clip));
-            if (it == voices_.end()) it = voices_.emplace(src, voice{}).first;
-            voice& v = it->second;
-            if (!v.source) {
-                alGenSources(1, &v.source);
-                alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-                alSource3f(v.source, AL_POSITION, 0, 0, 0);
-            }
-            alSourceStop(v.source);
-            alSourcei(v.source, AL_BUFFER, ALint(buf));
-            v.plays = src->play_count();
-            v.clip = src->clip;
-            alSourcei(v.source, AL_LOOPING, src->loop ? AL_TRUE : AL_FALSE);
-            alSourcef(v.source, AL_GAIN, std::clamp(src->volume, 0.0f, 4.0f));
-            alSourcef(v.source, AL_PITCH, std::clamp(src->pitch, 0.1f, 4.0f));
-            if (buf) alSourcePlay(v.source);
+        if (it == voices_.end()) it = voices_.emplace(src, voice{}).first;
+        voice& v = it->second;
+        if (v.sources.empty() || v.plays != src->play_count() || !same_sound(v.clip, src->clip)) {
+            start(v, rt, *src);
             continue;
         }
-        voice& v = it->second;
-        alSourcei(v.source, AL_LOOPING, src->loop ? AL_TRUE : AL_FALSE);
-        alSourcef(v.source, AL_GAIN, std::clamp(src->volume, 0.0f, 4.0f));
-        alSourcef(v.source, AL_PITCH, std::clamp(src->pitch, 0.1f, 4.0f));
+        v.clip = src->clip;
+        follow(v, *src);
     }
     // Sources that went away (destroyed, or their clip taken) stop.
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (!seen.count(it->first)) {
-            stop(it->second);
+            release(it->second);
             it = voices_.erase(it);
         } else {
             ++it;

@@ -1,8 +1,11 @@
 // The run's sounds through OpenAL Soft: every audio source with a clip gets an OpenAL
 // source that starts when the engine's play count moves (a play, or a restart), stops when
 // the engine says it is no longer playing, and follows its volume, pitch, loop flag and
-// clip. The listener gain is the run's listener volume. When no device opens (no sound
-// card, or --no-sound) the game runs silent and captions still follow the engine.
+// clip. A clip with layers gets one OpenAL source per layer, started together and
+// cross-faded by the source's layer position; a change to another clip with the same
+// layers (the engine's idle and high clips) goes on without a restart. The listener gain
+// is the run's listener volume. When no device opens (no sound card, or --no-sound) the
+// game runs silent and captions still follow the engine.
 #pragma once
 
 #include <cstdint>
@@ -39,23 +42,35 @@ public:
     // Where a clip's file is under the assets dir ("sounds/x.wav" or "x.wav").
     static std::filesystem::path clip_path(const std::filesystem::path& assets_dir, const engine::audio_clip& c);
     int voices() const { return int(voices_.size()); }
+    // OpenAL sources of the playing voices: a layered voice counts one per layer.
+    int sources() const;
     // The player's sound volume (0..1), under the game's own listener volume.
     void set_volume(float v) { volume_ = v; }
 
 private:
     struct voice {
-        unsigned source = 0;
+        std::vector<unsigned> sources;  // one, or one per layer
         std::uint64_t plays = 0;
         const engine::audio_clip* clip = nullptr;
     };
     unsigned buffer_for(const std::filesystem::path& file);
+    void start(voice& v, engine::runtime& rt, const engine::audio_source& src);
+    void follow(voice& v, const engine::audio_source& src);
     void stop(voice& v);
+    void release(voice& v);
+    void finish_releases(bool all);
+    struct releasing {
+        unsigned source = 0;
+        int frames_left = 0;
+    };
+    static constexpr int release_frames = 2;
 
     void* device_ = nullptr;
     void* context_ = nullptr;
     std::map<const engine::audio_source*, voice> voices_;
     std::map<std::string, unsigned> buffers_;
     std::set<std::string> missing_;
+    std::vector<releasing> releasing_;  // stopped voices' sources, silent, not yet deleted
     float volume_ = 1.0f;
 };
 

@@ -6,6 +6,7 @@
 
 void busdoor::describe(engine::type_builder<busdoor>& t) {
     t.field("door_sound", &busdoor::door_sound);
+    t.field("close_sound", &busdoor::close_sound).optional();
     t.field("prompt", &busdoor::prompt);
     t.field("boarding", &busdoor::boarding);
     t.field("arrive", &busdoor::arrive);
@@ -32,6 +33,7 @@ void busdoor::opendoor() {
 engine::sequence busdoor::loadboarding() {
     co_await engine::wait(boarding_time);
     boarding->set_active(false);
+    if (close_sound) close_sound->play();
     arrive->set_position(vehicle->position());
     arrive->set_rotation(vehicle->rotation());
     arrive->set_active(true);

@@ -15,6 +15,8 @@
 class busdoor : public engine::component {
 public:
     engine::audio_source* door_sound = nullptr;
+    // The doors' closing, once the passengers are in.
+    engine::audio_source* close_sound = nullptr;
     // The door prompt: it falls silent once the door opens.
     engine::audio_source* prompt = nullptr;
     // Shown while the passengers board: the people walking in.

@@ -1,5 +1,5 @@
-// Sound through OpenAL Soft's wave-file writer: a horn press must be heard, and a
-// listener volume of 0 must silence it.
+// Sound through OpenAL Soft's wave-file writer: a horn press must be heard, a listener
+// volume of 0 must silence it, and a layered engine must sound the layer its revs ask for.
 #include "app/desktop/audio_player.h"
 
 #include <unistd.h>
@@ -58,12 +58,22 @@ protected:
         std::filesystem::create_directories(assets / "sounds");
         desktop::wav_data tone;
         tone.rate = 22050;
-        for (int i = 0; i < 22050 / 2; ++i) tone.samples.push_back(std::int16_t(12000 * std::sin(i * 2 * 3.14159 * 311 / 22050)));
+        // 350 Hz: whole periods in the 0.5 s file, so its own loop joins without a step.
+        for (int i = 0; i < 22050 / 2; ++i) tone.samples.push_back(std::int16_t(12000 * std::sin(i * 2 * M_PI * 350 / 22050)));
         desktop::write_wav(assets / "sounds" / "horn.wav", tone);
+        // Two engine layers, whole periods in 0.5 s so that they loop cleanly.
+        for (auto [name, hz] : {std::pair{"low.wav", 210.0}, std::pair{"high.wav", 1470.0}}) {
+            desktop::wav_data l;
+            for (int i = 0; i < 22050 / 2; ++i) l.samples.push_back(std::int16_t(9000 * std::sin(i * 2 * M_PI * hz / 22050)));
+            desktop::write_wav(assets / "sounds" / name, l);
+        }
         std::ofstream(assets / "scenes" / "build.json") << R"({"scenes": ["cab"]})";
         std::ofstream(assets / "scenes" / "cab.json") << R"({
-          "assets": { "clips": { "horn": { "file": "sounds/horn.wav", "length": 0.5 } } },
+          "assets": { "clips": { "horn": { "file": "sounds/horn.wav", "length": 0.5 },
+            "idle": { "file": "sounds/low.wav", "length": 0.5, "layers": [ { "file": "sounds/low.wav", "at": 0 }, { "file": "sounds/high.wav", "at": 1 } ] },
+            "high": { "file": "sounds/high.wav", "length": 0.5, "layers": [ { "file": "sounds/low.wav", "at": 0 }, { "file": "sounds/high.wav", "at": 1 } ] } } },
           "objects": [
+            { "name": "engine", "components": [ { "type": "audio_source", "clip": "idle", "loop": true } ] },
             { "name": "horn", "components": [ { "type": "audio_source", "clip": "horn", "loop": true } ] },
             { "name": "cab", "components": [ { "type": "test_horn", "horn": "/horn" } ] },
             { "name": "horn_bt", "components": [ { "type": "button",
@@ -122,6 +132,70 @@ TEST_F(audio_test, HornPressIsHeard) {
     const desktop::wav_data w = captured();
     EXPECT_GT(w.seconds(), 0.3);
     EXPECT_GT(desktop::peak(w), 3000);
+}
+
+// Power of one frequency in a stretch of samples (Goertzel), for telling the layers apart.
+double tone_power(const desktop::wav_data& w, double from_s, double to_s, double hz) {
+    const std::size_t a = std::size_t(from_s * w.rate), b = std::min(w.samples.size(), std::size_t(to_s * w.rate));
+    const double k = 2 * std::cos(2 * M_PI * hz / w.rate);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = a; i < b; ++i) {
+        const double s0 = w.samples[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - k * s1 * s2) / double(b > a ? b - a : 1);
+}
+
+TEST_F(audio_test, LayeredEngineSoundsTheLayerOfItsRevsAndChangesClipWithoutAGap) {
+    auto* engine = rt_->find_object("/engine")->get_component<engine::audio_source>();
+    {
+        desktop::audio_player p;
+        std::string msg;
+        ASSERT_TRUE(p.open(msg)) << msg;
+        engine->layer_position = 0.0f;
+        engine->play();
+        play_for(p, 0.6);
+        EXPECT_EQ(p.voices(), 1);
+        EXPECT_EQ(p.sources(), 2) << "one source per layer";
+        // Up the revs, onto the high clip of the same layers, without a new play.
+        engine->layer_position = 1.0f;
+        engine->clip = rt_->assets().find<engine::audio_clip>("high");
+        play_for(p, 0.6);
+        EXPECT_EQ(p.sources(), 2);
+    }
+    const desktop::wav_data w = captured();
+    ASSERT_GT(w.seconds(), 1.0);
+    const double idle_low = tone_power(w, 0.15, 0.45, 210), idle_high = tone_power(w, 0.15, 0.45, 1470);
+    const double top_low = tone_power(w, w.seconds() - 0.4, w.seconds() - 0.1, 210),
+                 top_high = tone_power(w, w.seconds() - 0.4, w.seconds() - 0.1, 1470);
+    EXPECT_GT(idle_low, 100 * idle_high) << "at idle the low layer sounds alone";
+    EXPECT_GT(top_high, 100 * top_low) << "at the top the high layer sounds alone";
+    // The change of clip left no silent gap: every 50 ms after the start sounds.
+    for (double t = 0.15; t + 0.05 < w.seconds() - 0.1; t += 0.05)
+        EXPECT_GT(tone_power(w, t, t + 0.05, 210) + tone_power(w, t, t + 0.05, 1470), 1e5) << "silent at " << t << " s";
+}
+
+// Letting go of the horn mid-wave fades it out instead of cutting it: no step in the
+// output is larger than the tone's own steps.
+TEST_F(audio_test, ReleasedHornFadesWithoutAClick) {
+    {
+        desktop::audio_player p;
+        std::string msg;
+        ASSERT_TRUE(p.open(msg)) << msg;
+        horn_button().pointer_down();
+        play_for(p, 0.37);
+        horn_button().pointer_up();
+        play_for(p, 0.2);
+        EXPECT_EQ(p.voices(), 0);
+    }
+    const desktop::wav_data w = captured();
+    ASSERT_GT(w.seconds(), 0.4);
+    EXPECT_GT(desktop::peak(w), 3000);
+    int step = 0;
+    for (std::size_t i = 1; i < w.samples.size(); ++i) step = std::max(step, std::abs(w.samples[i] - w.samples[i - 1]));
+    const double own_step = 12000 * 2 * M_PI * 350 / 22050;
+    EXPECT_LT(step, 1.5 * own_step) << "a click: a step of " << step;
 }
 
 TEST_F(audio_test, ListenerVolumeZeroIsSilent) {

@@ -1,6 +1,9 @@
 // The heavy vehicle on the Bullet world: drive, gearbox, engine switch, reverse
-// permission, freezing, speed reading and the engine-sound mapping.
+// permission, freezing, speed reading, the engine-sound mapping and the air brakes.
+#include <algorithm>
 #include <cmath>
+
+#include "engine/audio_source.h"
 
 #include "physics_fixture.h"
 #include "platform/vehicle_build.h"
@@ -165,6 +168,76 @@ TEST_F(vehicle_test, engine_pitch_and_volume_follow_the_revs_between_the_limits)
     car->min_pitch = 2.0f;
     car->max_pitch = 1.0f;
     EXPECT_NEAR(car->engine_pitch(), 2.0f - t, 1e-5f);
+}
+
+// The engine source follows the revs across its clip's layers and keeps playing, without
+// a new play, when the controller moves from the idle to the high clip.
+TEST_F(vehicle_test, engine_source_layer_position_follows_the_revs_and_a_clip_change_is_no_restart) {
+    engine::audio_clip idle("idle"), high("high");
+    auto& src = make("engine", {0, 0, 0}, &car->owner()).add_component<engine::audio_source>();
+    src.loop = true;
+    car->engine_source = &src;
+    car->idle_clip = &idle;
+    car->high_clip = &high;
+    car->engine_running = true;
+    seconds(0.5);
+    ASSERT_TRUE(src.playing());
+    EXPECT_EQ(src.clip, &idle);
+    EXPECT_FLOAT_EQ(src.layer_position, 0.0f);
+    const auto plays = src.play_count();
+    car->throttle = 1;
+    float top = 0;
+    for (int i = 0; i < 60 * 6; ++i) {
+        frames(1);
+        const float t = (car->engine_rpm() - car->idle_rpm) / (car->max_rpm - car->idle_rpm);
+        ASSERT_NEAR(src.layer_position, std::clamp(t, 0.0f, 1.0f), 1e-5f);
+        top = std::max(top, src.layer_position);
+    }
+    EXPECT_GT(top, 0.5f) << "the drive reached the high clip";
+    EXPECT_EQ(src.play_count(), plays) << "a clip change while running is not a new play";
+    car->engine_running = false;
+    frames(1);
+    EXPECT_FALSE(src.playing());
+}
+
+// The air brakes release once as the vehicle comes to rest under the brake from a speed,
+// not when it rolls to a stop, nor when the brake is touched at a crawl.
+TEST_F(vehicle_test, air_brakes_release_once_at_rest_after_braking_from_speed) {
+    auto& hiss = make("hiss", {0, 0, 0}, &car->owner()).add_component<engine::audio_source>();
+    car->air_brake_source = &hiss;
+    auto drive_to = [&](float kmh) {
+        car->engine_running = true;
+        car->brake = 0;
+        car->throttle = 1;
+        for (int i = 0; i < 60 * 10 && car->speed_kmh() < kmh; ++i) frames(1);
+        car->throttle = 0;
+    };
+    drive_to(20);
+    ASSERT_GE(car->speed_kmh(), 20.0f);
+    car->brake = 1;
+    int at_rest = -1;
+    for (int i = 0; i < 60 * 8 && at_rest < 0; ++i) {
+        frames(1);
+        if (hiss.play_count() > 0) at_rest = i;
+    }
+    ASSERT_GE(at_rest, 0) << "no release at rest";
+    EXPECT_LT(car->speed_kmh(), 2.0f);
+    seconds(2);
+    EXPECT_EQ(hiss.play_count(), 1u) << "holding the brake at rest releases once";
+
+    // Rolling to a stop without the brake.
+    drive_to(15);
+    for (int i = 0; i < 60 * 30 && car->speed_kmh() > 0.3f; ++i) frames(1);
+    ASSERT_LT(car->speed_kmh(), 0.5f);
+    car->brake = 1;
+    seconds(1);
+    EXPECT_EQ(hiss.play_count(), 1u) << "braking only once at rest";
+
+    // The brake touched at a crawl.
+    drive_to(3);
+    car->brake = 1;
+    seconds(3);
+    EXPECT_EQ(hiss.play_count(), 1u);
 }
 
 TEST_F(vehicle_test, pinned_gear_reads_back_and_unpinning_returns_the_gearbox) {
