@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/compose.h"
 #include "engine/bullet_world.h"
 #include "engine/collider.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/rigid_body.h"
 #include "engine/runtime.h"
-#include "platform/install_physics.h"
 #include "platform/raycast_wheels.h"
 #include "platform/vehicle_controller.h"
 #include "platform/waypoint_follower.h"
@@ -104,8 +104,9 @@ struct engine_world {
         engine::runtime_config cfg;
         cfg.assets_dir = root / "assets";
         cfg.data_dir = root;
-        rt = std::make_unique<engine::runtime>(cfg, dev, log);
-        platform::install_physics(*rt);
+        app::run_packages physics_only;
+        physics_only.advertising = false;
+        rt = app::make_run(cfg, dev, log, physics_only);
 
         auto box = [&](engine::object& o, glm::vec3 size, bool trigger, glm::vec3 center = {}) {
             auto c = std::make_unique<engine::collider>();

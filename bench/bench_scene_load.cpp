@@ -8,11 +8,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/headless/scenario.h"
+#include "app/common/compose.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
+#include "game/front_end.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ struct run {
         data = mkdtemp(tmpl);
         log.set_echo(false);
         dev.set_launch_urls(false);
-        rt = std::make_unique<engine::runtime>(engine::runtime_config{HR_SOURCE_ASSETS, data, true}, dev, log);
-        for (auto& install : headless::run_installers()) install(*rt);
+        rt = app::make_run(engine::runtime_config{HR_SOURCE_ASSETS, data, true}, dev, log);
         rt->boot();
     }
     ~run() {
@@ -37,19 +37,14 @@ struct run {
     }
 };
 
-void set_pick_level(int n) {
-    auto& reg = engine::type_registry::instance();
-    reg.find_static("mainmanu", "formode")->set(1);
-    reg.find_static("mainmanu", "pk_levelno")->set(n);
-    reg.find_static("mainmanu", "forbus")->set(1);
-}
+void set_pick_level(int n) { front_end::choose_level({1, n}, 1); }
 
 void load_gameplay(benchmark::State& state) {
     run r;
     set_pick_level(1);
     r.rt->frame(1.0 / 60);
     for (auto _ : state) {
-        r.rt->load_scene("gameplay");
+        r.rt->load_scene(front_end::level_scene);
         r.rt->frame(1.0 / 60);
     }
     if (r.rt->active_scene() != "gameplay") state.SkipWithError(r.rt->last_error().c_str());
@@ -62,7 +57,7 @@ void start_to_first_step(benchmark::State& state) {
     for (auto _ : state) {
         run r;
         set_pick_level(1);
-        r.rt->load_scene("gameplay");
+        r.rt->load_scene(front_end::level_scene);
         r.rt->frame(1.0 / 60);
         const auto steps = r.rt->steps();
         while (r.rt->steps() == steps) r.rt->frame(1.0 / 60);

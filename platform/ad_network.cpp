@@ -89,13 +89,13 @@ void ad_network::raise_locked(std::weak_ptr<const void> target, std::function<st
 }
 
 bool ad_network::screen_taken_locked() const {
-    if (rewarded_->state_ == rewarded_video::state::shown) return true;
+    if (rewarded_->phase_ == full_screen_ad::phase::shown) return true;
     const auto on_screen = interstitial_on_screen_.lock();
-    return on_screen && on_screen->state_ == interstitial_ad::state::shown;
+    return on_screen && on_screen->phase_ == full_screen_ad::phase::shown;
 }
 
 void ad_network::act_on_screen_locked(ad_action action) {
-    if (rewarded_->state_ == rewarded_video::state::shown) {
+    if (rewarded_->phase_ == full_screen_ad::phase::shown) {
         rewarded_->act_locked(action);
     } else if (auto on_screen = interstitial_on_screen_.lock()) {
         on_screen->act_locked(action);
@@ -157,13 +157,13 @@ banner_view::state ad_network::banner_state(banner_corner corner) const {
 interstitial_ad::state ad_network::interstitial_state() const {
     std::lock_guard lock(mutex_);
     const auto ad = newest_interstitial_.lock();
-    if (!ad || ad->state_ == interstitial_ad::state::closed) return interstitial_ad::state::none;
-    return ad->state_;
+    if (!ad || ad->status_locked() == interstitial_ad::state::closed) return interstitial_ad::state::none;
+    return ad->status_locked();
 }
 
 rewarded_video::state ad_network::video_state() const {
     std::lock_guard lock(mutex_);
-    return rewarded_->state_;
+    return rewarded_->status_locked();
 }
 
 ad_counters ad_network::counters() const {

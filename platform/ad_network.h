@@ -79,6 +79,7 @@ public:
 
 private:
     friend class banner_view;
+    friend class full_screen_ad;
     friend class interstitial_ad;
     friend class rewarded_video;
 

@@ -3,36 +3,21 @@
 // ad_network::create_interstitial.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/full_screen_ad.h"
+
 namespace platform {
 
-class ad_network;
 struct ad_request;
-enum class ad_action;
 
-class interstitial_ad : public std::enable_shared_from_this<interstitial_ad> {
+class interstitial_ad : public full_screen_ad {
 public:
     enum class state { none, loading, loaded, shown, closed, failed };
 
-    // Raised on the network's worker thread at a pump; may be set any time before that.
-    std::function<void()> on_loaded;
-    std::function<void()> on_failed_to_load;
-    std::function<void()> on_opening;
-    std::function<void()> on_closed;
-    std::function<void()> on_leaving_application;
-
-    interstitial_ad(const interstitial_ad&) = delete;
-    interstitial_ad& operator=(const interstitial_ad&) = delete;
-
     // A fresh or failed interstitial starts loading; any other ignores the request.
     void load(const ad_request& request);
-    bool is_loaded() const;
-    // Only a loaded interstitial, and only while no other advert is on screen.
-    void show();
 
     state status() const;
     const std::string& unit() const { return unit_; }
@@ -41,13 +26,11 @@ private:
     friend class ad_network;
     interstitial_ad(ad_network* network, std::string unit);
 
-    void finish_load_locked(bool filled);
-    void act_locked(ad_action action);
-    void raise_locked(std::function<void()> interstitial_ad::*slot);
+    state status_locked() const;
+    void shown_locked() override;
+    void closed_locked(bool earned) override;
 
-    ad_network* network_;  // null once the network is gone
     std::string unit_;
-    state state_ = state::none;
 };
 
 std::string_view state_name(interstitial_ad::state s);

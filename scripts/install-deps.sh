@@ -21,8 +21,9 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
 )
 
-# `make bench` (bench/run_all.sh): its table is made by python3, peak memory by GNU time.
-bench_packages=(python3 time)
+# `make bench` (bench/run_all.sh): its table is made by python3, peak memory by GNU time,
+# the client's window figures under Xvfb.
+bench_packages=(python3 time xvfb xauth)
 
 # `make tidy`.
 tidy_packages=(clang-tidy-14)

@@ -1,9 +1,12 @@
 // The desktop client: an SDL2 window with a GLES 3 context, the engine's frame driven at
 // real time, the 3D view, the on-screen UI and adverts, input, sound, screenshots and the
 // frame benchmark. The only part of the game that knows about SDL, OpenGL or ImGui.
+// Its parts: client_window.cpp (window, capture, drawing a frame), client_overlays.cpp
+// (what is drawn over the scene), client_bench.cpp (the frame benchmark) and client.cpp
+// (runs, the loop, the entry points).
 //
-// A run is started as every front end starts one: a runtime, every installer of the
-// composition root, then boot(). The window pauses the level (through the level's own
+// A run is started as every front end starts one: a runtime with the packages of the
+// composition root (app/common/compose.h), then boot(). The window pauses the level (through the level's own
 // pause handler) when it loses focus.
 #pragma once
 

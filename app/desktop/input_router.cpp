@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
-#include "engine/type_registry.h"
+#include "game/front_end.h"
 #include "platform/control_mode_switch.h"
 #include "platform/cab_look.h"
 #include "platform/follow_camera.h"
@@ -23,26 +24,27 @@
 namespace desktop {
 namespace {
 
-// The handler each cab key stands for, by the name the scenes bind buttons to.
-const char* method_of(action a) {
+// The game's action each cab key stands for.
+std::optional<front_end::action> game_action(action a) {
+    using g = front_end::action;
     switch (a) {
-    case action::engine: return "startbus";
-    case action::forward: return "upp";
-    case action::reverse: return "downn";
-    case action::left_indicator: return "leftind";
-    case action::right_indicator: return "rightind";
-    case action::headlights: return "headlights";
-    case action::mirror: return "mirror";
-    case action::seat_belt: return "seat";
-    case action::announcement: return "annucement";
-    case action::camera: return "switchcamera";
-    case action::control_scheme: return "controlchange";
-    case action::brake_sound: return "breek";
-    case action::respawn: return "re_born";
-    case action::door: return "opendoor";
-    case action::toll_pay: return "coin";
-    case action::toll_video: return "rewrd";
-    default: return nullptr;
+    case action::engine: return g::start_engine;
+    case action::forward: return g::forward;
+    case action::reverse: return g::reverse;
+    case action::left_indicator: return g::left_indicator;
+    case action::right_indicator: return g::right_indicator;
+    case action::headlights: return g::headlights;
+    case action::mirror: return g::mirror;
+    case action::seat_belt: return g::seat_belt;
+    case action::announcement: return g::announcement;
+    case action::camera: return g::camera;
+    case action::control_scheme: return g::control_scheme;
+    case action::brake_sound: return g::brake_sound;
+    case action::respawn: return g::respawn;
+    case action::door: return g::open_door;
+    case action::toll_pay: return g::pay_toll;
+    case action::toll_video: return g::toll_video;
+    default: return std::nullopt;
     }
 }
 
@@ -105,17 +107,9 @@ bool input_router::press_bound(engine::runtime& rt, const std::string& method) {
     return true;
 }
 
-bool input_router::pause_level(engine::runtime& rt) {
-    if (rt.time_scale() <= 0) return false;  // already paused, or a level's end
-    for (auto* c : rt.live_components()) {
-        if (c->destroyed() || !c->active_and_enabled() || !c->type() || c->type()->name != "gameplay") continue;
-        auto m = c->type()->methods.find("pause");
-        if (m == c->type()->methods.end()) return false;
-        m->second(*c);
-        return true;
-    }
-    return false;
-}
+bool input_router::press_bound(engine::runtime& rt, front_end::action a) { return press_bound(rt, front_end::handler(a)); }
+
+bool input_router::pause_level(engine::runtime& rt) { return front_end::pause_level(rt); }
 
 bool input_router::menu_mode(engine::runtime& rt) const { return rt.time_scale() <= 0 || !player_vehicle(rt); }
 
@@ -152,7 +146,7 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
     else held_.erase(a);
     if (a == action::horn) {
         if (down) {
-            if (!horn_ && (horn_ = find_bound(rt, "horndown"))) horn_->pointer_down();
+            if (!horn_ && (horn_ = find_bound(rt, front_end::handler(front_end::action::horn)))) horn_->pointer_down();
         } else if (horn_) {
             horn_->pointer_up();
             horn_ = nullptr;
@@ -163,17 +157,17 @@ void input_router::key(action a, bool down, engine::runtime& rt, client_requests
     switch (a) {
     case action::pause:
         // The same key takes the player back out of the pause panel.
-        if (press_bound(rt, "resume")) return;
-        if (!press_bound(rt, "pause")) pause_level(rt);
+        if (press_bound(rt, front_end::action::resume)) return;
+        if (!press_bound(rt, front_end::action::pause)) pause_level(rt);
         return;
     case action::help: out.toggle_help = true; return;
     case action::fullscreen: out.toggle_fullscreen = true; return;
     case action::screenshot: out.screenshot = true; return;
     case action::captions: out.toggle_captions = true; return;
-    case action::brake: press_bound(rt, "breek"); return;
+    case action::brake: press_bound(rt, front_end::action::brake_sound); return;
     default: break;
     }
-    if (const char* m = method_of(a)) press_bound(rt, m);
+    if (auto g = game_action(a)) press_bound(rt, *g);
 }
 
 void input_router::move_focus(engine::runtime& rt, int dir) {

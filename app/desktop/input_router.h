@@ -35,6 +35,7 @@
 
 #include "app/desktop/input_bindings.h"
 #include "app/desktop/ui_layer.h"
+#include "game/front_end.h"
 
 namespace engine {
 class runtime;
@@ -71,6 +72,7 @@ public:
 
     // Presses the shown, pressable button bound to this handler method; false if none.
     static bool press_bound(engine::runtime& rt, const std::string& method);
+    static bool press_bound(engine::runtime& rt, front_end::action a);
     static engine::button* find_bound(engine::runtime& rt, const std::string& method);
     // The level's pause handler, as the pause button calls it; false outside a level.
     static bool pause_level(engine::runtime& rt);

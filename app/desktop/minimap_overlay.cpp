@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/headless/autopilot_route.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
+#include "game/front_end.h"
 #include "platform/minimap_display.h"
 #include "platform/minimap_view.h"
 
@@ -73,16 +73,10 @@ void minimap_overlay::forget_run() {
 
 void minimap_overlay::update(engine::runtime& rt) {
     rt_ = &rt;
-    const autopilot_route* route = nullptr;
-    for (auto* r : rt.find_all<autopilot_route>())
-        if (r->active_and_enabled()) route = r;
+    const front_end::shown_route shown = front_end::active_route(rt);
+    const void* route = shown.id;
     std::vector<platform::route_stop_point> pts;
-    if (route)
-        for (auto* o : route->points) {
-            if (!o) continue;
-            const auto* ap = o->get_component<autopilot_point>();
-            pts.push_back({{o->position().x, o->position().z}, ap && ap->reverse});
-        }
+    for (const auto& p : shown.points) pts.push_back({{p.at.x, p.at.z}, p.reverse});
     // A new level (or another one loaded in the same place) starts the guide afresh.
     const bool same = route == route_ && pts.size() == points_.size() &&
                       std::equal(pts.begin(), pts.end(), points_.begin(),

@@ -14,7 +14,6 @@
 #include "app/desktop/ui_layer.h"
 #include "platform/route_guide.h"
 
-class autopilot_route;
 
 namespace engine {
 class runtime;
@@ -44,7 +43,7 @@ private:
 
     engine::runtime* rt_ = nullptr;
     bool heading_up_ = false;
-    const autopilot_route* route_ = nullptr;
+    const void* route_ = nullptr;  // front_end::shown_route::id
     std::vector<platform::route_stop_point> points_;
     std::optional<platform::route_guide> guide_;
     platform::route_guidance guidance_;

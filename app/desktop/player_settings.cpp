@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/deployment_config.h"
+#include "app/common/deployment_config.h"
 
 namespace desktop {
 
@@ -137,7 +137,7 @@ bool player_settings::save(const std::filesystem::path& file, std::string& messa
 }
 
 std::filesystem::path player_settings::default_path() {
-    const std::filesystem::path deployment = engine::deployment_config::default_override_path();
+    const std::filesystem::path deployment = app::deployment_config::default_override_path();
     if (deployment.empty()) return {};
     return deployment.parent_path() / "settings.json";
 }

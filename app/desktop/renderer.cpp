@@ -1,9 +1,12 @@
 // GLES 3 drawing of the scene. Objects face +z with +y up and +x to the right, the way
 // the scenes are authored, so the view and projection are left-handed.
 //
-// Sections: shader programs and their variants; meshes (shapes built in code, models'
-// nodes in draw groups) and textures; collecting what each object draws (walk); the
-// frame: off-screen views, the light, the shadow map, the sun, each camera's view.
+// Index of this file:
+// [SECTION] Programs: compiling, linking, the quality presets, one program per feature set
+// [SECTION] Resources: meshes by shape and size, models' nodes in draw groups, textures, images, render targets
+// [SECTION] The scene: walking the tree into draw lists, draw()
+// [SECTION] Light, the sun's shadow map and the sun disc
+// [SECTION] One camera's view
 #include "app/desktop/renderer.h"
 
 #include <GLES3/gl3.h>
@@ -32,6 +35,9 @@
 #include "engine/runtime.h"
 
 namespace desktop {
+
+// [SECTION] Programs: compiling, linking, the quality presets, one program per feature set
+
 namespace {
 
 unsigned compile(unsigned kind, const char* src, std::string& error) {
@@ -218,6 +224,8 @@ void renderer::forget_run() {
     textures_.clear();
 }
 
+// [SECTION] Resources: meshes by shape and size, models' nodes in draw groups, textures, images, render targets
+
 const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3 size) {
     auto key = std::make_tuple(shape, quantise(size.x), quantise(size.y), quantise(size.z));
     auto it = meshes_.find(key);
@@ -357,6 +365,8 @@ renderer::target& renderer::target_for(const std::string& name) {
     return t;
 }
 
+// [SECTION] The scene: walking the tree into draw lists, draw()
+
 void renderer::walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir) {
     if (!o.active_self()) return;
     const glm::mat4 m = parent * glm::translate(glm::mat4(1.0f), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
@@ -471,6 +481,8 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
     }
     warm_up();
 }
+
+// [SECTION] Light, the sun's shadow map and the sun disc
 
 void renderer::gather_light(engine::runtime& rt) {
     light_ = {};
@@ -606,6 +618,8 @@ void renderer::draw_sun(const glm::mat4& rot_vp, float aspect) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisable(GL_BLEND);
 }
+
+// [SECTION] One camera's view
 
 void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height) {
     ++stats_.cameras;

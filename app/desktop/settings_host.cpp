@@ -8,7 +8,7 @@
 #include "app/desktop/minimap_overlay.h"
 #include "app/desktop/ui_layer.h"
 #include "engine/runtime.h"
-#include "platform/captions_switch.h"
+#include "game/front_end.h"
 #include "platform/follow_camera.h"
 #include "platform/settings_opener.h"
 
@@ -88,7 +88,7 @@ void settings_host::draw(engine::runtime& rt, input_router& input, bool captions
     input_bindings b = input.bindings();
     const int changed = panel_.draw(settings_, b, captions_on, font, scale);
     if (changed & settings_panel::settings) store();
-    if (changed & settings_panel::captions) platform::captions_switch::choose(rt, !captions_on);
+    if (changed & settings_panel::captions) front_end::choose_captions(rt, !captions_on);
     if (changed & settings_panel::keys) {
         input.set_bindings(b);
         if (!keys_file_.empty() && !b.save(keys_file_)) panel_.message = keys_file_.string() + ": cannot be written";

@@ -1,10 +1,11 @@
-// The autopilot: drives a level of the "gameplay" scene with the real physics along the
+// The autopilot: drives a level of the level scene with the real physics along the
 // route its level group carries (autopilot_route), as a player would: it starts the
 // engine, fastens the belt, steers by pure pursuit, keeps the speed with throttle and
 // brake, backs up where the route says so, waits at crossings, pays the toll in coins
 // and opens the door at the stop, each by pressing the button a player would.
 // `heavyroute --autoplay` plays a list of levels through the menus and prints one line
-// per level.
+// per level. The driver is autopilot.cpp, the runner (level choice, menus, the table)
+// autoplay.cpp.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,8 @@
 
 #include <glm/glm.hpp>
 
+#include "game/front_end.h"
+
 namespace engine {
 class button;
 class diagnostic_log;
@@ -26,18 +29,10 @@ class runtime;
 namespace platform {
 class vehicle_controller;
 }
-class gameplay;
-class toool;
-class autopilot_route;
 
 namespace headless {
 
-// One level of the game: mode 1 pick, 2 parking; level 1..10.
-struct level_choice {
-    int mode = 1;
-    int level = 1;
-    std::string name() const;  // "pick 3", "parking 10"
-};
+using front_end::level_choice;
 
 // "all", "pick N", "parking N" (also "pick" or "parking" alone: the ten of that mode).
 // Empty when the words name no levels.
@@ -82,7 +77,7 @@ float pursuit_steer(float lateral, float ahead, float wheelbase, float max_steer
 // `distance` metres at `deceleration`.
 float approach_speed(float end_speed, float distance, float deceleration);
 
-// Drives one level run: made after the "gameplay" scene has loaded; the runner calls
+// Drives one level run: made after the level scene has loaded; the runner calls
 // step() before each physics world step and frame() between frames.
 class autopilot {
 public:
@@ -93,7 +88,7 @@ public:
     void trace_to(std::ostream* out) { trace_ = out; }
 
     // False when the level group has no route (or the scene has no level controller).
-    bool has_route() const { return route_ != nullptr; }
+    bool has_route() const { return has_route_; }
     void frame();
     void step(double dt);
 
@@ -128,11 +123,10 @@ private:
     void note(const std::string& what) const;
 
     engine::runtime& rt_;
-    gameplay* level_ = nullptr;
-    toool* toll_ = nullptr;
+    bool in_level_ = false;  // the scene had a level controller when the autopilot took over
     platform::vehicle_controller* car_ = nullptr;
     engine::object* body_ = nullptr;
-    const autopilot_route* route_ = nullptr;
+    bool has_route_ = false;
     std::vector<point> points_;
     std::size_t next_ = 0;  // the point being approached
     glm::vec3 from_{0.0f};  // where the leg to points_[next_] begins

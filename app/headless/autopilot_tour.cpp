@@ -48,12 +48,13 @@ void autopilot_tour::frame() {
             skip_level();
             return;
         }
-        if (rt_.active_scene() == "gameplay") {
+        if (rt_.active_scene() == front_end::level_scene) {
             // The end panels carry the menu button; while driving it is on the pause panel.
-            if (!press_button(rt_, "gametomain", trace_) && !paused_) paused_ = press_button(rt_, "pause", trace_);
+            if (!press_button(rt_, front_end::handler(front_end::action::to_main_menu), trace_) && !paused_)
+                paused_ = press_button(rt_, front_end::handler(front_end::action::pause), trace_);
             return;
         }
-        if (rt_.active_scene() != "mainmanu" || rt_.real_time() - last_menu_press_ < menu_pace_) return;
+        if (rt_.active_scene() != front_end::menu_scene || rt_.real_time() - last_menu_press_ < menu_pace_) return;
         paused_ = false;
         const menu_press p = press_toward_level(rt_, current(), trace_);
         if (p != menu_press::none) last_menu_press_ = rt_.real_time();
@@ -69,7 +70,7 @@ void autopilot_tour::frame() {
     case phase::entering:
         // The level button's loading wait, or the next-level button's reload at the end
         // of the frame it was pressed in.
-        if (rt_.active_scene() == "gameplay" && rt_.frames() > pressed_at_frame_) {
+        if (rt_.active_scene() == front_end::level_scene && rt_.frames() > pressed_at_frame_) {
             *ap_ = std::make_unique<autopilot>(rt_);
             (*ap_)->trace_to(trace_);
             level_start_ = rt_.game_time();
@@ -102,7 +103,9 @@ void autopilot_tour::frame() {
         // The end panel stays a moment for the watcher.
         if (waited < 3 * menu_pace_) return;
         if (last_completed_) {
-            if (press_button(rt_, current().mode == 1 ? "pk_nxtlevel" : "pr_nxtlevel", trace_)) {
+            using front_end::action;
+            if (press_button(rt_, front_end::handler(current().mode == 1 ? action::next_pick_level : action::next_parking_level),
+                             trace_)) {
                 pressed_at_frame_ = rt_.frames();
                 go(phase::entering);
                 return;

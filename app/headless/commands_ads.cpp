@@ -3,9 +3,7 @@
 // rewarded video. The player's actions take effect, with their events, at the end of
 // the next frame, as on the network itself. Fill and latency may be set before `start`:
 // the start-up scene asks for its adverts in the run's first frame.
-#include <filesystem>
-#include <map>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,38 +16,11 @@ namespace {
 using ctx_t = scenario_context;
 using args_t = std::vector<std::string>;
 
-// What a scenario file set for the network, for every run it starts. Files are told
-// apart by their data folder, which each file has to itself.
-struct network_settings {
-    std::optional<bool> fill;
-    std::optional<double> latency;
-};
-std::map<std::filesystem::path, network_settings>& settings_by_file() {
-    static std::map<std::filesystem::path, network_settings> m;
-    return m;
-}
-
-void apply(const network_settings& s, platform::ad_network& net) {
-    if (s.fill) net.set_fill(*s.fill);
-    if (s.latency) net.set_latency(*s.latency);
-}
-
-// Registered at the first setting, after the composition root's installers, so the
-// network of the run is there to be set.
-void remember(ctx_t& ctx, const std::function<void(network_settings&)>& change) {
-    static const bool installed = [] {
-        add_run_installer([](engine::runtime& rt) {
-            auto it = settings_by_file().find(rt.config().data_dir);
-            if (it == settings_by_file().end()) return;
-            if (auto* net = rt.service<platform::ad_network>()) apply(it->second, *net);
-        });
-        return true;
-    }();
-    (void)installed;
-    auto& s = settings_by_file()[ctx.data_dir()];
+// A setting holds for every run the file starts from here on, and for the running one.
+void remember(ctx_t& ctx, const std::function<void(app::advert_settings&)>& change) {
+    auto& s = ctx.packages().adverts;
     change(s);
-    if (ctx.started())
-        if (auto* net = ctx.rt().service<platform::ad_network>()) apply(s, *net);
+    if (ctx.started()) app::apply_adverts(ctx.rt(), s);
 }
 
 platform::ad_network& network(ctx_t& ctx) {
@@ -90,12 +61,12 @@ std::vector<command_spec> ads_commands() {
     };
     add("ads fill", "on|off", 1, 1, [](ctx_t& ctx, const args_t& a) {
         const bool on = ctx_t::parse_bool(a[0]);
-        remember(ctx, [on](network_settings& s) { s.fill = on; });
+        remember(ctx, [on](app::advert_settings& s) { s.fill = on; });
     }, false);
     add("ads latency", "SECONDS", 1, 1, [](ctx_t& ctx, const args_t& a) {
         const double sec = ctx_t::parse_number(a[0]);
         if (sec < 0) throw scenario_error("a latency cannot be negative");
-        remember(ctx, [sec](network_settings& s) { s.latency = sec; });
+        remember(ctx, [sec](app::advert_settings& s) { s.latency = sec; });
     }, false);
     add("ads earn", "", 0, 0, [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_earn); });
     add("ads close", "", 0, 0, [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_close); });

@@ -13,7 +13,7 @@
 #include "app/headless/scenario.h"
 #include "app/headless/scratch_folder.h"
 #include "engine/diagnostic_log.h"
-#include "engine/type_registry.h"
+#include "game/front_end.h"
 
 namespace headless {
 
@@ -25,14 +25,7 @@ constexpr int frame_budget = 10;
 
 }  // namespace
 
-void choose_pick_level_one() {
-    const char* const names[] = {"formode", "pk_levelno", "forbus"};
-    for (const char* n : names) {
-        const auto* d = engine::type_registry::instance().find_static("mainmanu", n);
-        if (!d || !d->set(nlohmann::json(1)).empty())
-            throw scenario_error(std::string("the menu's selection mainmanu.") + n + " cannot be set");
-    }
-}
+void choose_pick_level_one() { front_end::choose_level({1, 1}, 1); }
 
 int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose,
                            std::chrono::steady_clock::time_point process_start) {
@@ -52,17 +45,18 @@ int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose
         ctx.start_run("");
         auto& rt = ctx.rt();
         const auto& scenes = rt.build_list();
-        if (std::find(scenes.begin(), scenes.end(), "gameplay") == scenes.end())
-            throw scenario_error("no \"gameplay\" scene in the build list");
+        const std::string level = front_end::level_scene;
+        if (std::find(scenes.begin(), scenes.end(), level) == scenes.end())
+            throw scenario_error("no \"" + level + "\" scene in the build list");
         choose_pick_level_one();
-        rt.load_scene("gameplay");
+        rt.load_scene(level);
         ctx.advance_frames(1);
-        if (rt.active_scene() != "gameplay") throw scenario_error("the \"gameplay\" scene did not load");
+        if (rt.active_scene() != level) throw scenario_error("the \"" + level + "\" scene did not load");
         // Timed at the end of the frame that held the step: a little after the step
         // itself, never before it.
         const auto steps_before = rt.steps();
         for (int n = 0; n < frame_budget && rt.steps() == steps_before; ++n) ctx.advance_frames(1);
-        if (rt.steps() == steps_before) throw scenario_error("the \"gameplay\" scene took no physics step");
+        if (rt.steps() == steps_before) throw scenario_error("the \"" + level + "\" scene took no physics step");
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - process_start).count();
         code = 0;
     } catch (const std::exception& e) {

@@ -10,8 +10,7 @@
 namespace headless {
 
 // Leaves the menu's selection as the player's taking the bus to pick level 1 does, so
-// that loading "gameplay" starts that drive (the benchmarks' drive). Throws
-// scenario_error when the selection cannot be set.
+// that loading the level scene starts that drive (the benchmarks' drive).
 void choose_pick_level_one();
 
 // Prints "first physics step after N ms" and returns 0; 1 with a message when the

@@ -16,6 +16,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/object.h"
 #include "engine/rigid_body.h"
+#include "game/front_end.h"
 #include "platform/steering_law.h"
 #include "platform/vehicle_controller.h"
 
@@ -98,15 +99,12 @@ handling_figures measure_handling(const std::filesystem::path& assets_dir, int v
     scenario_context ctx(assets_dir, data_dir, "handling");
     ctx.log().set_echo(verbose);
     ctx.start_run("");
-    for (auto [name, value] : {std::pair{"formode", 1}, std::pair{"pk_levelno", 1}, std::pair{"forbus", vehicle}}) {
-        const auto* d = engine::type_registry::instance().find_static("mainmanu", name);
-        if (!d || !d->set(nlohmann::json(value)).empty())
-            throw scenario_error(std::string("the menu's selection mainmanu.") + name + " cannot be set");
-    }
+    front_end::choose_level({1, 1}, vehicle);
     auto& rt = ctx.rt();
-    rt.load_scene("gameplay");
+    const std::string level = front_end::level_scene;
+    rt.load_scene(level);
     ctx.advance_frames(2);
-    if (rt.active_scene() != "gameplay") throw scenario_error("the \"gameplay\" scene did not load");
+    if (rt.active_scene() != level) throw scenario_error("the \"" + level + "\" scene did not load");
     auto* car = ctx.player().get_component<platform::vehicle_controller>();
     if (!car || !car->body()) throw scenario_error("the player's vehicle has no vehicle controller");
 

@@ -21,6 +21,7 @@
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
+#include "game/front_end.h"
 #include "platform/vehicle_controller.h"
 
 namespace headless {
@@ -30,8 +31,9 @@ std::string store_watch::check(const std::map<std::string, std::int32_t, std::le
         auto it = values.find(k);
         return it == values.end() ? 0 : it->second;
     };
-    if (value("coins") < 0) return "coins fell below 0: " + std::to_string(value("coins"));
-    for (const char* k : {"levels", "levelss", "cars", "carss"}) {
+    if (value(store_keys::coins) < 0) return "coins fell below 0: " + std::to_string(value(store_keys::coins));
+    for (const char* k : {store_keys::pick_levels, store_keys::parking_levels, store_keys::second_vehicle,
+                          store_keys::third_vehicle}) {
         const std::int32_t now = value(k);
         auto [it, fresh] = highest_.try_emplace(k, now);
         if (!fresh && now < it->second)

@@ -24,6 +24,7 @@
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
+#include "game/front_end.h"
 
 namespace headless {
 
@@ -53,16 +54,6 @@ const command_spec* command_table::find(const std::vector<std::string>& words, s
         }
     return nullptr;
 }
-
-namespace {
-std::vector<run_installer>& installers() {
-    static std::vector<run_installer> v;
-    return v;
-}
-}  // namespace
-
-void add_run_installer(run_installer fn) { installers().push_back(std::move(fn)); }
-const std::vector<run_installer>& run_installers() { return installers(); }
 
 // ---- words and values -------------------------------------------------------------------
 
@@ -163,8 +154,9 @@ const command_spec* parse_line(std::string_view line, std::vector<std::string>& 
 
 // ---- runs -------------------------------------------------------------------------------
 
-scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file)
-    : assets_dir_(std::move(assets_dir)), data_dir_(std::move(data_dir)), file_(std::move(file)) {
+scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file,
+                                   run_hook on_run)
+    : assets_dir_(std::move(assets_dir)), data_dir_(std::move(data_dir)), file_(std::move(file)), on_run_(std::move(on_run)) {
     log_ = std::make_unique<engine::diagnostic_log>();
     log_->set_echo(false);
     log_->open_file(data_dir_ / "heavyroute.log");
@@ -185,8 +177,8 @@ void scenario_context::start_run(const std::string& scene) {
     cfg.assets_dir = assets_dir_;
     cfg.data_dir = data_dir_;
     cfg.headless = true;
-    rt_ = std::make_unique<engine::runtime>(cfg, *dev_, *log_);
-    for (auto& install : run_installers()) install(*rt_);
+    rt_ = app::make_run(cfg, *dev_, *log_, packages_);
+    if (on_run_) on_run_(*rt_);
     if (!rt_->boot()) throw scenario_error("the start-up scene does not load: " + rt_->last_error());
     if (!scene.empty()) rt_->load_scene(scene);
     advance_frames(1);
@@ -254,10 +246,8 @@ engine::object* first_active_tagged(const engine::runtime& rt, const std::string
 
 engine::object* scenario_context::find_player() {
     if (!rt_) return nullptr;
-    if (const auto* t = engine::type_registry::instance().find("gameplay"))
-        for (auto* c : rt_->live_components())
-            if (c->type() == t && !c->destroyed()) return &c->owner();
-    return first_active_tagged(*rt_, "Player");
+    if (auto* p = front_end::player(*rt_)) return p;
+    return first_active_tagged(*rt_, front_end::player_tag);
 }
 
 engine::object& scenario_context::player() {
@@ -366,7 +356,7 @@ private:
     std::FILE* f_;
 };
 
-file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose) {
+file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose, const run_hook& on_run) {
     file_result r;
     // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -396,7 +386,7 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
     int commands = 0;
     {
         auto scratch = std::make_unique<scratch_folder>("scenario");
-        auto ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file);
+        auto ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file, on_run);
         if (verbose) ctx->log().set_echo(true);
         // A row of a table that runs alone starts over: a new context on a new data folder.
         bool new_run = false;
@@ -414,7 +404,7 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
                 if (new_run) {
                     ctx.reset();
                     scratch = std::make_unique<scratch_folder>("scenario");
-                    ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file);
+                    ctx = std::make_unique<scenario_context>(assets_dir, scratch->path(), file, on_run);
                     if (verbose) ctx->log().set_echo(true);
                     ctx->line = l.line;
                     new_run = false;
@@ -439,10 +429,11 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
 
 }  // namespace
 
-int run_scenarios(const std::vector<std::string>& files, const std::filesystem::path& assets_dir, bool verbose) {
+int run_scenarios(const std::vector<std::string>& files, const std::filesystem::path& assets_dir, bool verbose,
+                  const run_hook& on_run) {
     int passed = 0, failed = 0;
     for (auto& f : files) {
-        auto r = run_file(f, assets_dir, verbose);
+        auto r = run_file(f, assets_dir, verbose, on_run);
         if (r.passed) {
             ++passed;
         } else {

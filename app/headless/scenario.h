@@ -1,6 +1,6 @@
 // The headless scenario runner: runs scenario files against the real game, without a
 // window, deterministically (60 frames per second of real time, physics at 0.02 s of game
-// time). One command a line; see README.md for the language. Commands live in a table
+// time). One command a line; docs/scenarios.md is the language. Commands live in a table
 // (command_table) so that each package adds its own from its own file.
 #pragma once
 
@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/common/compose.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
 
@@ -79,14 +80,14 @@ struct command_registrar {
     }
 };
 
-// Set-up of each new run of the program (platform packages install their services).
-using run_installer = std::function<void(engine::runtime&)>;
-void add_run_installer(run_installer fn);
-const std::vector<run_installer>& run_installers();
+// What a front end does to each run a scenario file starts, after its packages are
+// installed and before it boots (the desktop client draws every frame of it).
+using run_hook = std::function<void(engine::runtime&)>;
 
 class scenario_context {
 public:
-    scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file);
+    scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file,
+                     run_hook on_run = {});
     ~scenario_context();
 
     // ---- the run of the program --------------------------------------------------------
@@ -95,6 +96,9 @@ public:
     engine::device& dev() { return *dev_; }
     engine::diagnostic_log& log() { return *log_; }
     void start_run(const std::string& scene);
+    // The packages of every run this file starts; `ads fill` and `ads latency` change
+    // its advert settings, for the running run too.
+    app::run_packages& packages() { return packages_; }
     void end_run();
     void advance_frames(std::uint64_t n);
     void advance_until_steps(std::uint64_t n);
@@ -125,13 +129,17 @@ private:
     std::filesystem::path assets_dir_;
     std::filesystem::path data_dir_;
     std::string file_;
+    run_hook on_run_;
+    app::run_packages packages_;
     std::unique_ptr<engine::diagnostic_log> log_;
     std::unique_ptr<engine::device> dev_;
     std::unique_ptr<engine::runtime> rt_;
 };
 
 // Runs scenario files and prints "N passed, M failed"; returns the process exit code.
-int run_scenarios(const std::vector<std::string>& files, const std::filesystem::path& assets_dir, bool verbose);
+// `on_run` is called for every run the files start.
+int run_scenarios(const std::vector<std::string>& files, const std::filesystem::path& assets_dir, bool verbose,
+                  const run_hook& on_run = {});
 
 // Splits a line into words; "quoted text" is one word (with \" and \\ escapes). A
 // quoted word keeps a marker so that "true" in quotes stays text: read words through

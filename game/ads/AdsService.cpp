@@ -2,9 +2,9 @@
 // they stay word for word as they are.
 #include "game/ads/AdsService.h"
 
-#include "engine/deployment_config.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
+#include "game/deployment_settings.h"
 
 namespace {
 // The standard banner size.
@@ -44,15 +44,15 @@ void AdsService::awake() {
     net_ = rt().service<platform::ad_network>();
     if (net_) rewardedAd = &net_->rewarded();
     // The identifiers belong to the deployment, not to the scene.
-    if (auto* cfg = rt().service<engine::deployment_config>()) {
-        auto take = [cfg](const char* key, std::string& field) {
-            if (cfg->has(key)) field = cfg->text(key);
+    if (auto* cfg = rt().service<deployment_settings>()) {
+        auto take = [](const std::optional<std::string>& value, std::string& field) {
+            if (value) field = *value;
         };
-        take("GameID", GameID);
-        take("leftbannerAdId", leftbannerAdId);
-        take("rightbannerAdId", rightbannerAdId);
-        take("InterstitialAdID", InterstitialAdID);
-        take("rewarded_Ad_ID", rewarded_Ad_ID);
+        take(cfg->GameID, GameID);
+        take(cfg->leftbannerAdId, leftbannerAdId);
+        take(cfg->rightbannerAdId, rightbannerAdId);
+        take(cfg->InterstitialAdID, InterstitialAdID);
+        take(cfg->rewarded_Ad_ID, rewarded_Ad_ID);
     }
 }
 

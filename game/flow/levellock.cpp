@@ -6,6 +6,7 @@
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "game/flow/mainmanu.h"
+#include "game/flow/store_keys.h"
 
 void levellock::describe(engine::type_builder<levellock>&) {}
 
@@ -13,10 +14,10 @@ void levellock::on_enable() {
     const char* key = nullptr;
     std::int32_t level = 0;
     if (mainmanu::formode == 1) {
-        key = "levels";
+        key = store_keys::pick_levels;
         level = mainmanu::pk_levelno;
     } else if (mainmanu::formode == 2) {
-        key = "levelss";
+        key = store_keys::parking_levels;
         level = mainmanu::pr_levelno;
     } else {
         return;

@@ -1,13 +1,19 @@
 // The main menu: panels, sound switch, exit flow, web links, garage and level buttons.
+//
+// Index of this file:
+// [SECTION] Creation and frame: the first-run grant, the balance, sound
+// [SECTION] Main panel, exit panel, panel transitions, web links
+// [SECTION] Garage: the three vehicles, buying
+// [SECTION] Level buttons: the lock test, the loading wait
 #include "game/flow/mainmanu.h"
 
 #include <string>
 
-#include "engine/deployment_config.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "game/ads/AdsService.h"
+#include "game/flow/store_keys.h"
 #include "game/flow/stored_progress.h"
 #include "game/level/gameplay.h"
 
@@ -103,7 +109,7 @@ void mainmanu::describe(engine::type_builder<mainmanu>& t) {
     t.method("parking_level10", &mainmanu::parking_level10);
 }
 
-// ---- creation and frame ------------------------------------------------------------------
+// [SECTION] Creation and frame: the first-run grant, the balance, sound
 
 void mainmanu::start() {
     // The menu always runs: a level left from its pause (for example the next-level button
@@ -111,9 +117,9 @@ void mainmanu::start() {
     // scale at 0, with no garage model and a loading panel that never ends.
     rt().set_time_scale(1.0);
     auto& store = rt().store();
-    if (store.read("c") <= 0) {
-        add_stored(store, "coins", first_run_grant);
-        add_stored(store, "c", 1);
+    if (store.read(store_keys::first_run_granted) <= 0) {
+        add_stored(store, store_keys::coins, first_run_grant);
+        add_stored(store, store_keys::first_run_granted, 1);
     }
     forbus = 1;
     pk_levelno = 0;
@@ -131,7 +137,7 @@ void mainmanu::start() {
 }
 
 void mainmanu::update() {
-    txt->value = std::to_string(rt().store().read("coins"));
+    txt->value = std::to_string(rt().store().read(store_keys::coins));
     txt->set_enabled(true);
 }
 
@@ -139,7 +145,7 @@ void mainmanu::click() { btnclickl->play(); }
 
 void mainmanu::apply_sound() { rt().set_listener_volume(forsound ? 0.0f : 1.0f); }
 
-// ---- main panel, exit panel, panel transitions ---------------------------------------------
+// [SECTION] Main panel, exit panel, panel transitions, web links
 
 void mainmanu::maintoexit() {
     click();
@@ -177,7 +183,7 @@ void mainmanu::cartomain() {
 void mainmanu::cartomode() {
     // A vehicle still for sale cannot be taken on: its lock image lies over this button.
     auto& store = rt().store();
-    if ((forbus == 2 && store.read("cars") <= 0) || (forbus == 3 && store.read("carss") <= 0)) return;
+    if ((forbus == 2 && store.read(store_keys::second_vehicle) <= 0) || (forbus == 3 && store.read(store_keys::third_vehicle) <= 0)) return;
     t1->set_active(false);
     t2->set_active(false);
     t3->set_active(false);
@@ -233,16 +239,16 @@ void mainmanu::soundon() {
     rt().set_listener_volume(1.0f);
 }
 
-void mainmanu::open_link(const char* key) {
-    auto* cfg = rt().service<engine::deployment_config>();
-    const std::string url = cfg ? cfg->url(key) : std::string();
+void mainmanu::open_link(std::string deployment_settings::* page) {
+    auto* cfg = rt().service<deployment_settings>();
+    const std::string url = cfg ? cfg->*page : std::string();
     if (!url.empty()) rt().dev().open_url(url);
 }
 
-void mainmanu::Rate_Us() { open_link("store_page_url"); }
-void mainmanu::PrivacyPolicy() { open_link("privacy_policy_url"); }
+void mainmanu::Rate_Us() { open_link(&deployment_settings::store_page_url); }
+void mainmanu::PrivacyPolicy() { open_link(&deployment_settings::privacy_policy_url); }
 
-// ---- garage ----------------------------------------------------------------------------
+// [SECTION] Garage: the three vehicles, buying
 
 void mainmanu::show_buyable(engine::object* lockimg, engine::object* buy_button, const char* owned_key) {
     const bool for_sale = rt().store().read(owned_key) <= 0;
@@ -256,7 +262,7 @@ void mainmanu::rght1() {
     ptxt2->set_active(true);
     ptxt1->set_active(false);
     ptxt3->set_active(false);
-    show_buyable(lockimg1, buy1, "cars");
+    show_buyable(lockimg1, buy1, store_keys::second_vehicle);
     left1->set_active(true);
     right2->set_active(true);
     right1->set_active(false);
@@ -270,7 +276,7 @@ void mainmanu::rght2() {
     ptxt3->set_active(true);
     ptxt1->set_active(false);
     ptxt2->set_active(false);
-    show_buyable(lockimg2, buy2, "carss");
+    show_buyable(lockimg2, buy2, store_keys::third_vehicle);
     lockimg1->set_active(false);
     buy1->set_active(false);
     left2->set_active(true);
@@ -287,7 +293,7 @@ void mainmanu::lft2() {
     ptxt2->set_active(true);
     ptxt1->set_active(false);
     ptxt3->set_active(false);
-    show_buyable(lockimg1, buy1, "cars");
+    show_buyable(lockimg1, buy1, store_keys::second_vehicle);
     lockimg2->set_active(false);
     buy2->set_active(false);
     left1->set_active(true);
@@ -318,7 +324,7 @@ void mainmanu::lft1() {
 
 void mainmanu::buy(std::int32_t price, const char* owned_key, engine::object* buy_button, engine::object* lockimg) {
     auto& store = rt().store();
-    if (store.read("coins") < price) {
+    if (store.read(store_keys::coins) < price) {
         error_sound->play();
         sorry_txt->set_active(true);
         begin(loadsorry());
@@ -331,13 +337,13 @@ void mainmanu::buy(std::int32_t price, const char* owned_key, engine::object* bu
     if (store.read(owned_key) < 1) store.write(owned_key, 1);
     buy_button->set_active(false);
     lockimg->set_active(false);
-    store.write("coins", store.read("coins") - price);
+    store.write(store_keys::coins, store.read(store_keys::coins) - price);
     puchased_txt->set_active(true);
     begin(loadpurched());
 }
 
-void mainmanu::unlockcar1() { buy(price_vehicle2, "cars", buy1, lockimg1); }
-void mainmanu::unloackcar2() { buy(price_vehicle3, "carss", buy2, lockimg2); }
+void mainmanu::unlockcar1() { buy(price_vehicle2, store_keys::second_vehicle, buy1, lockimg1); }
+void mainmanu::unloackcar2() { buy(price_vehicle3, store_keys::third_vehicle, buy2, lockimg2); }
 
 engine::sequence mainmanu::loadtruck() {
     co_await engine::wait(0.6);
@@ -359,11 +365,11 @@ engine::sequence mainmanu::loadpurched() {
     puchased_txt->set_active(false);
 }
 
-// ---- level buttons -----------------------------------------------------------------------
+// [SECTION] Level buttons: the lock test, the loading wait
 
 void mainmanu::pick(std::int32_t level) {
     // A locked level's button lies under its lock image and takes no press.
-    if (!level_open(rt().store(), "levels", level)) return;
+    if (!level_open(rt().store(), store_keys::pick_levels, level)) return;
     click();
     pk_levelno = level;
     pick_level->set_active(false);
@@ -372,7 +378,7 @@ void mainmanu::pick(std::int32_t level) {
 }
 
 void mainmanu::park(std::int32_t level) {
-    if (!level_open(rt().store(), "levelss", level)) return;
+    if (!level_open(rt().store(), store_keys::parking_levels, level)) return;
     click();
     pr_levelno = level;
     parking_level->set_active(false);

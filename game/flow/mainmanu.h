@@ -11,6 +11,7 @@
 #include "engine/sequence.h"
 #include "engine/text.h"
 #include "engine/type_registry.h"
+#include "game/deployment_settings.h"
 
 class mainmanu : public engine::component {
 public:
@@ -112,7 +113,7 @@ private:
     void buy(std::int32_t price, const char* owned_key, engine::object* buy_button, engine::object* lockimg);
     void pick(std::int32_t level);
     void park(std::int32_t level);
-    void open_link(const char* key);
+    void open_link(std::string deployment_settings::* page);
 
     engine::sequence loadtruck();
     engine::sequence loadsorry();

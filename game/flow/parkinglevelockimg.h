@@ -2,22 +2,13 @@
 // player has opened ("levelss" in the store), once, when the panel is first shown.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "engine/component.h"
 #include "engine/type_registry.h"
+#include "game/flow/levellockimg.h"
+#include "game/flow/store_keys.h"
 
-class parkinglevelockimg : public engine::component {
+class parkinglevelockimg : public levellockimg {
 public:
-    // Entry k is the lock image of level k + 1; entry 0 (level 1) is never touched.
-    std::vector<engine::object*> levels;
+    parkinglevelockimg() : levellockimg(store_keys::parking_levels) {}
 
     static void describe(engine::type_builder<parkinglevelockimg>& t);
-
-protected:
-    void start() override;
-
-private:
-    void unlock(std::int32_t a);
 };

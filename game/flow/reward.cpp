@@ -6,13 +6,14 @@
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "game/flow/stored_progress.h"
+#include "game/flow/store_keys.h"
 
 void reward::describe(engine::type_builder<reward>& t) { t.field("txt", &reward::txt); }
 
-void reward::on_enable() { add_stored(rt().store(), "coins", 500); }
+void reward::on_enable() { add_stored(rt().store(), store_keys::coins, 500); }
 
 void reward::update() {
-    txt->value = std::to_string(rt().store().read("coins"));
+    txt->value = std::to_string(rt().store().read(store_keys::coins));
     txt->set_enabled(true);
 }
 

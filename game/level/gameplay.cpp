@@ -1,6 +1,14 @@
-// The level controller: set-up and the level table, the cab display of every physics
-// step, the cab buttons, the tag rules of the volumes and obstacles the vehicle meets,
-// and the end of a level with its panels and navigation.
+// The level controller's behaviour: set-up and the level table, the cab display of every
+// physics step, the cab buttons, the tag rules of the volumes and obstacles the vehicle
+// meets, and the end of a level with its panels and navigation. Its field table, what the
+// scene binds by name, is in gameplay_fields.cpp.
+//
+// Index of this file:
+// [SECTION] Set-up: vehicle, level group, chances, cab keys (start, Method1)
+// [SECTION] Every physics step: the cab display, the gear and the engine sound
+// [SECTION] Cab buttons: the two-state toggles (flip) and the other cab controls
+// [SECTION] Tag rules: triggers and collisions, freezing, relocation
+// [SECTION] End of a level: the end sequences, next level, restart, menu, pause
 #include "game/level/gameplay.h"
 
 #include <string>
@@ -13,18 +21,19 @@
 #include "game/ads/AdsService.h"
 #include "game/flow/mainmanu.h"
 #include "platform/control_mode_switch.h"
+#include "game/flow/store_keys.h"
 
 namespace {
 
 // The cab-control keys of the settings store. Set-up writes 0 to all of them, so each
 // toggle starts every level switched off whatever an earlier level left behind.
-constexpr const char* key_engine = "Control";
-constexpr const char* key_scheme = "Controled";
-constexpr const char* key_head = "Controlhead";
-constexpr const char* key_mirror = "Controlmirror";
-constexpr const char* key_left = "Controlleft";
-constexpr const char* key_right = "Controlright";
-constexpr const char* key_cam = "Controlcam";
+constexpr const char* key_engine = store_keys::cab_engine;
+constexpr const char* key_scheme = store_keys::cab_scheme;
+constexpr const char* key_head = store_keys::cab_headlights;
+constexpr const char* key_mirror = store_keys::cab_mirror;
+constexpr const char* key_left = store_keys::cab_left_indicator;
+constexpr const char* key_right = store_keys::cab_right_indicator;
+constexpr const char* key_cam = store_keys::cab_camera;
 
 // Engine-sound limits of the two views: the cab is quieter and lower.
 struct sound_limits {
@@ -36,182 +45,23 @@ constexpr sound_limits outside_sound{0.75f, 1.75f, 1.143f, 0.306f};
 constexpr double completion_wait = 6.0;
 constexpr double failure_wait = 4.0;
 
-}  // namespace
-
-#define HR_FIELD(name) t.field(#name, &gameplay::name)
-#define HR_METHOD(name) t.method(#name, &gameplay::name)
-
-void gameplay::describe(engine::type_builder<gameplay>& t) {
-    HR_FIELD(strt);
-    HR_FIELD(geaar);
-    HR_FIELD(carspeed);
-    HR_FIELD(pitch_high);
-    HR_FIELD(pitch_low);
-    HR_FIELD(sound_high);
-    HR_FIELD(sound_low);
-    HR_FIELD(rr);
-    HR_FIELD(torq);
-    HR_FIELD(trb);
-    HR_FIELD(engine_sound);
-
-    HR_FIELD(canGroup);
-    HR_FIELD(b1);
-    HR_FIELD(b2);
-    HR_FIELD(g);
-    HR_FIELD(sb);
-    HR_FIELD(stp);
-
-    HR_FIELD(busstart);
-    HR_FIELD(turnleft_sound);
-    HR_FIELD(turnright_sound);
-    HR_FIELD(beep_sound);
-    HR_FIELD(button_click);
-    HR_FIELD(anu);
-    HR_FIELD(horn_sound);
-    HR_FIELD(please);
-    HR_FIELD(chair_sound);
-    HR_FIELD(brake);
-    HR_FIELD(pass);
-
-    HR_FIELD(gear_sound);
-    HR_FIELD(ind_sound);
-    HR_FIELD(reverse_sound);
-    HR_FIELD(seat_belt_sound);
-    HR_FIELD(please_door_sound);
-    HR_FIELD(parkingend_sound);
-    HR_FIELD(alarm_sound);
-
-    HR_FIELD(left_ind_light);
-    HR_FIELD(right_ind_light);
-    HR_FIELD(head_light);
-    HR_FIELD(start_button);
-    HR_FIELD(start_button2);
-    HR_FIELD(arrow_start);
-    HR_FIELD(arrow_door);
-    HR_FIELD(seat_belt_button);
-    HR_FIELD(mirror_button);
-    HR_FIELD(handbreak);
-    HR_FIELD(gas);
-    HR_FIELD(up_ring);
-    HR_FIELD(down_ring);
-    HR_FIELD(bt);
-    HR_FIELD(cam_bt);
-    HR_FIELD(born_bt);
-    HR_FIELD(Door_Buttonnn);
-    HR_FIELD(img);
-    HR_FIELD(s1);
-    HR_FIELD(s2);
-    HR_FIELD(s3);
-    HR_FIELD(time_txt);
-    HR_FIELD(fail_txt);
-    HR_FIELD(levelno_txt);
-    HR_FIELD(chance_img);
-    HR_FIELD(canvs);
-
-    HR_FIELD(rc_camera);
-    HR_FIELD(in_camera);
-    HR_FIELD(last_camera);
-    HR_FIELD(camm);
-    HR_FIELD(cammm);
-    HR_FIELD(cam_cube);
-    HR_FIELD(video_cube);
-
-    HR_FIELD(pausepanel);
-    HR_FIELD(pk_cmpltpanel);
-    HR_FIELD(pr_cmpltpanel);
-    HR_FIELD(pr_failpanel);
-
-    HR_FIELD(pk_level1);
-    HR_FIELD(pk_level2);
-    HR_FIELD(pk_level3);
-    HR_FIELD(pk_level4);
-    HR_FIELD(pk_level5);
-    HR_FIELD(pk_level6);
-    HR_FIELD(pk_level7);
-    HR_FIELD(pk_level8);
-    HR_FIELD(pk_level9);
-    HR_FIELD(pk_level10);
-    HR_FIELD(pr_level1);
-    HR_FIELD(pr_level2);
-    HR_FIELD(pr_level3);
-    HR_FIELD(pr_level4);
-    HR_FIELD(pr_level5);
-    HR_FIELD(pr_level6);
-    HR_FIELD(pr_level7);
-    HR_FIELD(pr_level8);
-    HR_FIELD(pr_level9);
-    HR_FIELD(pr_level10);
-    HR_FIELD(truck1);
-    HR_FIELD(truck2);
-    HR_FIELD(truck3);
-    HR_FIELD(city);
-    HR_FIELD(m_env);
-    HR_FIELD(new_env);
-    HR_FIELD(car2);
-    HR_FIELD(motor_cars);
-    HR_FIELD(motor_cars2);
-    HR_FIELD(floor_cube);
-    HR_FIELD(parking_m);
-    HR_FIELD(stooop);
-    HR_FIELD(floor_mat);
-    HR_FIELD(ftexture1);
-    HR_FIELD(ftexture2);
-    HR_FIELD(ftexture3);
-    HR_FIELD(ftexture4);
-    HR_FIELD(particals);
-    HR_FIELD(fire_works);
-    HR_FIELD(myplayer);
-    HR_FIELD(re);
-    HR_FIELD(sp1);
-    HR_FIELD(sp2);
-    HR_FIELD(sp3);
-    HR_FIELD(sp4);
-    HR_FIELD(sp5);
-    HR_FIELD(sp6);
-    HR_FIELD(sp7);
-    HR_FIELD(sp8);
-    HR_FIELD(sp9);
-    HR_FIELD(sp10);
-    HR_FIELD(sp11);
-    HR_FIELD(sp12);
-    HR_FIELD(a1);
-    HR_FIELD(a2);
-    HR_FIELD(a3);
-    HR_FIELD(a4);
-
-    HR_FIELD(fail_count);
-    HR_FIELD(belt_count);
-    t.static_field("ad_count", &gameplay::ad_count);
-
-    HR_METHOD(Method1);
-    HR_METHOD(startbus);
-    HR_METHOD(upp);
-    HR_METHOD(downn);
-    HR_METHOD(horndown);
-    HR_METHOD(hornup);
-    HR_METHOD(leftind);
-    HR_METHOD(rightind);
-    HR_METHOD(headlights);
-    HR_METHOD(mirror);
-    HR_METHOD(seat);
-    HR_METHOD(annucement);
-    HR_METHOD(switchcamera);
-    HR_METHOD(controlchange);
-    HR_METHOD(breek);
-    HR_METHOD(re_born);
-    HR_METHOD(stoooooop);
-    HR_METHOD(pk_nxtlevel);
-    HR_METHOD(pr_nxtlevel);
-    HR_METHOD(restart);
-    HR_METHOD(gametomain);
-    HR_METHOD(pause);
-    HR_METHOD(resume);
+// A two-state cab control: its key flips between 0 and 1 at each press, and the control
+// follows. Any other value (a store edited by hand) leaves key and control as they are.
+template <class On, class Off>
+void flip(engine::settings_store& store, const char* key, On&& switch_on, Off&& switch_off) {
+    const std::int32_t state = store.read(key);
+    if (state == 0) {
+        store.write(key, 1);
+        switch_on();
+    } else if (state == 1) {
+        store.write(key, 0);
+        switch_off();
+    }
 }
 
-#undef HR_FIELD
-#undef HR_METHOD
+}  // namespace
 
-// ---- set-up ---------------------------------------------------------------------------------
+// [SECTION] Set-up: vehicle, level group, chances, cab keys (start, Method1)
 
 void gameplay::start() {
     ad_count = 0;
@@ -339,7 +189,7 @@ void gameplay::Method1() {
 
 void gameplay::apply_sound_setting() { rt().set_listener_volume(mainmanu::forsound ? 0.0f : 1.0f); }
 
-// ---- every physics step ------------------------------------------------------------------------
+// [SECTION] Every physics step: the cab display, the gear and the engine sound
 
 void gameplay::physics_step() {
     // Both set-ups (this one and the placement's) are done by the first step.
@@ -390,25 +240,23 @@ engine::sequence gameplay::loadgear() {
     gear_sound->set_active(false);
 }
 
-// ---- cab buttons -------------------------------------------------------------------------------
+// [SECTION] Cab buttons: the two-state toggles (flip) and the other cab controls
 
 void gameplay::startbus() {
-    auto& store = rt().store();
-    const std::int32_t on = store.read(key_engine);
-    if (on == 0) {
-        arrow_start->set_active(false);
-        ++belt_count;
-        store.write(key_engine, 1);
-        busstart->play();
-        start_button->set_active(false);
-        start_button2->set_active(true);
-        begin(loadeng());
-    } else if (on == 1) {
-        start_button2->set_active(false);
-        start_button->set_active(true);
-        store.write(key_engine, 0);
-        strt->engine_running = false;
-    }
+    flip(rt().store(), key_engine,
+         [this] {
+             arrow_start->set_active(false);
+             ++belt_count;
+             busstart->play();
+             start_button->set_active(false);
+             start_button2->set_active(true);
+             begin(loadeng());
+         },
+         [this] {
+             start_button2->set_active(false);
+             start_button->set_active(true);
+             strt->engine_running = false;
+         });
 }
 
 engine::sequence gameplay::loadeng() {
@@ -442,70 +290,45 @@ void gameplay::horndown() { horn_sound->play(); }
 
 void gameplay::hornup() { horn_sound->stop(); }
 
-void gameplay::leftind() {
+void gameplay::indicator(const char* key, const char* other_key, engine::object* lamp, engine::object* other_lamp) {
     button_click->play();
     auto& store = rt().store();
-    const std::int32_t on = store.read(key_left);
-    if (on == 0) {
-        store.write(key_left, 1);
-        // The lamps and the sound are shared: switching this side on switches the
-        // other side off, key included, so its next press switches it on again.
-        store.write(key_right, 0);
-        left_ind_light->set_active(true);
-        right_ind_light->set_active(false);
-        ind_sound->set_active(true);
-    } else if (on == 1) {
-        store.write(key_left, 0);
-        left_ind_light->set_active(false);
-        right_ind_light->set_active(false);
-        ind_sound->set_active(false);
-    }
+    flip(store, key,
+         [&] {
+             // The lamps and the sound are shared: switching this side on switches the
+             // other side off, key included, so its next press switches it on again.
+             store.write(other_key, 0);
+             lamp->set_active(true);
+             other_lamp->set_active(false);
+             ind_sound->set_active(true);
+         },
+         [&] {
+             lamp->set_active(false);
+             other_lamp->set_active(false);
+             ind_sound->set_active(false);
+         });
 }
 
-void gameplay::rightind() {
-    button_click->play();
-    auto& store = rt().store();
-    const std::int32_t on = store.read(key_right);
-    if (on == 0) {
-        store.write(key_right, 1);
-        store.write(key_left, 0);
-        right_ind_light->set_active(true);
-        left_ind_light->set_active(false);
-        ind_sound->set_active(true);
-    } else if (on == 1) {
-        store.write(key_right, 0);
-        right_ind_light->set_active(false);
-        left_ind_light->set_active(false);
-        ind_sound->set_active(false);
-    }
-}
+void gameplay::leftind() { indicator(key_left, key_right, left_ind_light, right_ind_light); }
+
+void gameplay::rightind() { indicator(key_right, key_left, right_ind_light, left_ind_light); }
 
 void gameplay::headlights() {
     button_click->play();
-    auto& store = rt().store();
-    const std::int32_t on = store.read(key_head);
-    if (on == 0) {
-        store.write(key_head, 1);
-        head_light->set_active(true);
-    } else if (on == 1) {
-        store.write(key_head, 0);
-        head_light->set_active(false);
-    }
+    flip(rt().store(), key_head, [this] { head_light->set_active(true); }, [this] { head_light->set_active(false); });
 }
 
 void gameplay::mirror() {
     button_click->play();
-    auto& store = rt().store();
-    const std::int32_t on = store.read(key_mirror);
-    if (on == 0) {
-        cam_cube->set_active(true);
-        video_cube->set_active(false);
-        store.write(key_mirror, 1);
-    } else if (on == 1) {
-        store.write(key_mirror, 0);
-        cam_cube->set_active(false);
-        video_cube->set_active(true);
-    }
+    flip(rt().store(), key_mirror,
+         [this] {
+             cam_cube->set_active(true);
+             video_cube->set_active(false);
+         },
+         [this] {
+             cam_cube->set_active(false);
+             video_cube->set_active(true);
+         });
 }
 
 void gameplay::seat() {
@@ -519,33 +342,20 @@ void gameplay::annucement() { anu->play(); }
 
 void gameplay::switchcamera() {
     button_click->play();
-    auto& store = rt().store();
-    const std::int32_t cab = store.read(key_cam);
-    if (cab == 0) {
-        time_txt->set_enabled(true);
-        mirror_button->set_active(true);
-        store.write(key_cam, 1);
-        pitch_low->min_pitch = cab_sound.min_pitch;
-        pitch_high->max_pitch = cab_sound.max_pitch;
-        sound_low->min_volume = cab_sound.min_volume;
-        sound_high->max_volume = cab_sound.max_volume;
-        rc_camera->set_active(false);
-        in_camera->set_active(true);
-        engine_sound->idle_clip = a1;
-        engine_sound->high_clip = a3;
-    } else if (cab == 1) {
-        mirror_button->set_active(false);
-        time_txt->set_enabled(false);
-        pitch_low->min_pitch = outside_sound.min_pitch;
-        pitch_high->max_pitch = outside_sound.max_pitch;
-        sound_low->min_volume = outside_sound.min_volume;
-        sound_high->max_volume = outside_sound.max_volume;
-        store.write(key_cam, 0);
-        in_camera->set_active(false);
-        rc_camera->set_active(true);
-        engine_sound->idle_clip = a2;
-        engine_sound->high_clip = a4;
-    }
+    auto view = [this](bool cab) {
+        const sound_limits& limits = cab ? cab_sound : outside_sound;
+        mirror_button->set_active(cab);
+        time_txt->set_enabled(cab);
+        pitch_low->min_pitch = limits.min_pitch;
+        pitch_high->max_pitch = limits.max_pitch;
+        sound_low->min_volume = limits.min_volume;
+        sound_high->max_volume = limits.max_volume;
+        (cab ? rc_camera : in_camera)->set_active(false);
+        (cab ? in_camera : rc_camera)->set_active(true);
+        engine_sound->idle_clip = cab ? a1 : a2;
+        engine_sound->high_clip = cab ? a3 : a4;
+    };
+    flip(rt().store(), key_cam, [&] { view(true); }, [&] { view(false); });
 }
 
 void gameplay::controlchange() {
@@ -593,7 +403,7 @@ void gameplay::passed_env_volume(engine::object& volume) {
 
 void gameplay::stoooooop() { stp->waiting = true; }
 
-// ---- tag rules ---------------------------------------------------------------------------------
+// [SECTION] Tag rules: triggers and collisions, freezing, relocation
 
 void gameplay::freeze() { owner().get_component<engine::rigid_body>()->set_kinematic(true); }
 
@@ -724,7 +534,7 @@ void gameplay::collision_began(engine::object& other) {
     }
 }
 
-// ---- end of a level ----------------------------------------------------------------------------
+// [SECTION] End of a level: the end sequences, next level, restart, menu, pause
 
 engine::sequence gameplay::loadpick_last() {
     rc_camera->set_active(false);
@@ -791,5 +601,3 @@ void gameplay::resume() {
     rt().set_time_scale(1.0);
     pausepanel->set_active(false);
 }
-
-HR_COMPONENT(gameplay)

@@ -227,6 +227,8 @@ private:
     void start_parking(engine::object& volume);
     void parkingpark();
     void apply_sound_setting();
+    // One indicator's press: its lamp and the shared sound on or off, the other side off.
+    void indicator(const char* key, const char* other_key, engine::object* lamp, engine::object* other_lamp);
 
     engine::camera* f = nullptr;
     engine::camera* ff = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/settings_store.h"
 #include "game/ads/AdsService.h"
 #include "game/flow/mainmanu.h"
+#include "game/flow/store_keys.h"
 
 void toool::describe(engine::type_builder<toool>& t) {
     t.field("tool_ani1", &toool::tool_ani1);
@@ -64,13 +65,13 @@ void toool::trigger_entered(engine::object& other) {
 
 void toool::coin() {
     auto& store = rt().store();
-    const std::int32_t coins = store.read("coins");
+    const std::int32_t coins = store.read(store_keys::coins);
     if (coins < toll) {
         ad_txt->set_active(false);
         cash_txt->set_active(true);
         return;
     }
-    store.write("coins", coins - toll);
+    store.write(store_keys::coins, coins - toll);
     tool_panel->set_active(false);
     begin(load_toolup());
 }

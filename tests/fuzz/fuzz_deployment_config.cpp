@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/deployment_config.h"
+#include "app/common/deployment_config.h"
 #include "engine/diagnostic_log.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-void check(const engine::deployment_config& c) {
+void check(const app::deployment_config& c) {
     for (auto key : {"store_page_url", "privacy_policy_url", "GameID", "rewarded_Ad_ID", "ad_fill", "ad_latency",
                      "ad_auto_action", "ad_auto_after"}) {
         const std::string u = c.url(key);
@@ -30,7 +30,7 @@ void check(const engine::deployment_config& c) {
                 return ch <= 0x20 || ch >= 0x7f || std::string_view("$;'\"`\\(){}<>|^*").find(char(ch)) != std::string_view::npos;
             }))
             std::abort();
-        if (u.size() > engine::deployment_config::max_value_bytes) std::abort();
+        if (u.size() > app::deployment_config::max_value_bytes) std::abort();
         (void)c.number(key, 1.5);
         (void)c.flag(key, true);
         (void)c.has(key);
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_file(file, data, size);
     engine::diagnostic_log log;
     log.set_echo(false);
-    check(engine::deployment_config(file, {}, log));
-    check(engine::deployment_config(std::filesystem::path(HR_SOURCE_ASSETS) / "config" / "deployment.json", file, log));
+    check(app::deployment_config(file, {}, log));
+    check(app::deployment_config(std::filesystem::path(HR_SOURCE_ASSETS) / "config" / "deployment.json", file, log));
     return 0;
 }

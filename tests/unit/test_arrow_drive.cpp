@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "app/desktop/input_router.h"
-#include "app/headless/autopilot_route.h"
 #include "app/headless/scenario.h"
 #include "engine/object.h"
 #include "engine/settings_store.h"
 #include "engine/type_registry.h"
+#include "game/level/autopilot_route.h"
 #include "game/level/gameplay.h"
 #include "platform/minimap_view.h"
 #include "platform/route_guide.h"

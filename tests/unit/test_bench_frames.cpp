@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 // The game's assets made of links, down to the files of scenes/gameplay/, so that one of
 // those can be replaced without touching the game's own.
 fs::path tree_with(const fs::path& root, const std::string& scene_part, const std::string& text) {
-    const fs::path game = HR_SOURCE_ASSETS, tree = root / "assets";
+    const fs::path game = HR_SOURCE_ASSETS;
+    fs::path tree = root / "assets";  // returned: moves out
     fs::create_directories(tree / "scenes" / "gameplay");
     for (auto& e : fs::directory_iterator(game))
         if (e.path().filename() != "scenes") fs::create_symlink(e.path(), tree / e.path().filename());

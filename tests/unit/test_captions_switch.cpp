@@ -1,7 +1,7 @@
 // When captions show, and the pause panel's switch: the saved choice wins, never chosen
 // they follow whether the player hears sound; a press flips what the player sees, and the label
 // follows a choice made elsewhere (the client's key) while the panel shows.
-#include "platform/captions_switch.h"
+#include "game/level/captions_switch.h"
 
 #include "engine/button.h"
 #include "engine/object.h"
@@ -20,10 +20,10 @@ protected:
         boot();
         frames(1);
         b = rt_->find_object("/captions")->get_component<engine::button>();
-        sw = rt_->find_object("/captions")->get_component<platform::captions_switch>();
+        sw = rt_->find_object("/captions")->get_component<captions_switch>();
     }
     engine::button* b = nullptr;
-    platform::captions_switch* sw = nullptr;
+    captions_switch* sw = nullptr;
 };
 
 TEST_F(captions_switch_test, TheChoiceWinsAndNeverChosenTheyShowWhileNoSoundIsHeard) {
@@ -43,30 +43,30 @@ TEST_F(captions_switch_test, TheChoiceWinsAndNeverChosenTheyShowWhileNoSoundIsHe
     // player switching sound off.
     rt_->set_listener_volume(0.0f);
     for (const auto& c : cases) {
-        rt_->store().write(platform::captions_switch::store_key, c.stored);
-        EXPECT_EQ(platform::captions_switch::captions_on(*rt_, c.sound_output), c.on) << c.what;
+        rt_->store().write(captions_switch::store_key, c.stored);
+        EXPECT_EQ(captions_switch::captions_on(*rt_, c.sound_output), c.on) << c.what;
     }
 }
 
 TEST_F(captions_switch_test, APressFlipsWhatIsShownAndTheLabelFollows) {
     EXPECT_EQ(b->label, "CC ON");  // headless: silent
     b->press();
-    EXPECT_EQ(rt_->store().read(platform::captions_switch::store_key), 2);
+    EXPECT_EQ(rt_->store().read(captions_switch::store_key), 2);
     EXPECT_EQ(b->label, "CC OFF");
     b->press();
-    EXPECT_EQ(rt_->store().read(platform::captions_switch::store_key), 1);
+    EXPECT_EQ(rt_->store().read(captions_switch::store_key), 1);
     EXPECT_EQ(b->label, "CC ON");
 
     // With sound heard and nothing chosen they are off, so the first press turns them on.
-    rt_->store().write(platform::captions_switch::store_key, 0);
+    rt_->store().write(captions_switch::store_key, 0);
     sw->sound_output = true;
     frames(1);
     EXPECT_EQ(b->label, "CC OFF");
     b->press();
-    EXPECT_TRUE(platform::captions_switch::captions_on(*rt_, true));
+    EXPECT_TRUE(captions_switch::captions_on(*rt_, true));
     EXPECT_EQ(b->label, "CC ON");
 
-    platform::captions_switch::choose(*rt_, false);
+    captions_switch::choose(*rt_, false);
     frames(1);
     EXPECT_EQ(b->label, "CC OFF");
 }

@@ -34,7 +34,7 @@
 #include "engine/settings_store.h"
 #include "engine/text.h"
 #include "platform/ad_network.h"
-#include "platform/captions_switch.h"
+#include "game/level/captions_switch.h"
 
 namespace {
 
@@ -437,7 +437,7 @@ TEST_F(client_test, F1ShowsTheKeysOverTheGameAndHidesThemAgain) {
 }
 
 TEST_F(client_test, CaptionsFollowTheSavedChoiceWhichF2Flips) {
-    const char* key = platform::captions_switch::store_key;
+    const char* key = captions_switch::store_key;
     // Silent and never chosen: on.
     EXPECT_TRUE(c_->captions_on());
     press(SDLK_F2);
@@ -447,7 +447,7 @@ TEST_F(client_test, CaptionsFollowTheSavedChoiceWhichF2Flips) {
     EXPECT_TRUE(c_->captions_on());
     EXPECT_EQ(rt().store().read(key), 1);
     // A choice made on the pause panel is what the client reads.
-    platform::captions_switch::choose(rt(), false);
+    captions_switch::choose(rt(), false);
     EXPECT_FALSE(c_->captions_on());
 }
 

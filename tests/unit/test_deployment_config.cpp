@@ -1,6 +1,6 @@
 // The deployment settings: the override wins key by key, and a broken or hostile file
 // costs its values and a log line, never the shipped values or the game.
-#include "engine/deployment_config.h"
+#include "app/common/deployment_config.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,10 +36,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-    engine::deployment_config read(const std::string& override_text) { return read(override_text, log_); }
-    engine::deployment_config read(const std::string& override_text, engine::diagnostic_log& log) {
+    app::deployment_config read(const std::string& override_text) { return read(override_text, log_); }
+    app::deployment_config read(const std::string& override_text, engine::diagnostic_log& log) {
         write("override.json", override_text);
-        return engine::deployment_config(dir_ / "shipped.json", dir_ / "override.json", log);
+        return app::deployment_config(dir_ / "shipped.json", dir_ / "override.json", log);
     }
     static bool logged_about(const engine::diagnostic_log& log, const std::string& part) {
         for (auto& l : log.lines())
@@ -64,10 +64,10 @@ TEST_F(deployment_config_test, override_wins_key_by_key_and_shipped_values_fill_
 }
 
 TEST_F(deployment_config_test, a_missing_override_is_normal_and_a_missing_shipped_file_is_logged) {
-    engine::deployment_config only_shipped(dir_ / "shipped.json", dir_ / "absent.json", log_);
+    app::deployment_config only_shipped(dir_ / "shipped.json", dir_ / "absent.json", log_);
     EXPECT_EQ(only_shipped.text("GameID"), "shipped-app");
     EXPECT_TRUE(log_.lines().empty());
-    engine::deployment_config none(dir_ / "absent.json", {}, log_);
+    app::deployment_config none(dir_ / "absent.json", {}, log_);
     EXPECT_FALSE(none.has("GameID"));
     EXPECT_TRUE(logged_about("absent.json are missing"));
 }
@@ -86,7 +86,7 @@ TEST_F(deployment_config_test, an_unusable_override_file_leaves_the_shipped_valu
         {"invalid UTF-8", "{\"GameID\": \"\xff\xfe\"}", "not valid JSON"},
         {"truncated in a string", R"({"GameID": "operator-ap)", "not valid JSON"},
         {"number beyond a double", R"({"GameID": "x", "ad_latency": 1e400})", "number overflow parsing '1e400'"},
-        {"too large", "{\"GameID\": \"" + std::string(engine::deployment_config::max_file_bytes, 'a') + "\"}",
+        {"too large", "{\"GameID\": \"" + std::string(app::deployment_config::max_file_bytes, 'a') + "\"}",
          "larger than"},
         {"deeply nested", "{\"GameID\": " + std::string(30000, '[') + std::string(30000, ']') + "}",
          "'GameID' is not a text, number or true/false"},
@@ -136,9 +136,9 @@ TEST_F(deployment_config_test, an_unusable_value_falls_back_to_the_shipped_one) 
         {"GameID", R"j(null)j"},
         {"privacy_policy_url", nullptr},  // an address longer than any page's: filled in below
     };
-    engine::deployment_config shipped_only(dir_ / "shipped.json", {}, log_);
+    app::deployment_config shipped_only(dir_ / "shipped.json", {}, log_);
     const std::string long_address =
-        "\"https://host.example/" + std::string(engine::deployment_config::max_value_bytes, 'a') + "\"";
+        "\"https://host.example/" + std::string(app::deployment_config::max_value_bytes, 'a') + "\"";
     for (const auto& c : cases) {
         engine::diagnostic_log log;
         log.set_echo(false);
@@ -179,7 +179,7 @@ TEST_F(deployment_config_test, an_override_that_is_not_a_file_is_not_read) {
     for (const char* name : {"folder.json", "zero.json", "pipe.json"}) {
         engine::diagnostic_log log;
         log.set_echo(false);
-        engine::deployment_config cfg(dir_ / "shipped.json", dir_ / name, log);
+        app::deployment_config cfg(dir_ / "shipped.json", dir_ / name, log);
         EXPECT_EQ(cfg.text("GameID"), "shipped-app") << name;
         EXPECT_TRUE(logged_about(log, std::string(name) + " are not a file")) << name;
     }
@@ -244,11 +244,11 @@ TEST(deployment_config_path, override_lives_under_the_xdg_config_home_or_dot_con
     const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old_xdg ? old_xdg : "";
     setenv("XDG_CONFIG_HOME", "/srv/conf", 1);
-    EXPECT_EQ(engine::deployment_config::default_override_path(), "/srv/conf/heavyroute/deployment.json");
+    EXPECT_EQ(app::deployment_config::default_override_path(), "/srv/conf/heavyroute/deployment.json");
     setenv("XDG_CONFIG_HOME", "relative/conf", 1);
     const char* home = std::getenv("HOME");
     if (home && *home) {
-        EXPECT_EQ(engine::deployment_config::default_override_path(),
+        EXPECT_EQ(app::deployment_config::default_override_path(),
                   std::filesystem::path(home) / ".config" / "heavyroute" / "deployment.json");
     }
     if (old_xdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

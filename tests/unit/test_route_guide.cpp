@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <set>
 
-#include "app/headless/autopilot_route.h"
 #include "app/headless/scenario.h"
 #include "engine/object.h"
 #include "engine/type_registry.h"
+#include "game/level/autopilot_route.h"
 #include "platform/minimap_view.h"
 
 namespace {

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/headless/autopilot_route.h"
 #include "app/headless/scenario.h"
 #include "engine/collider.h"
 #include "engine/image.h"
@@ -26,6 +25,7 @@
 #include "engine/object.h"
 #include "engine/text.h"
 #include "engine/type_registry.h"
+#include "game/level/autopilot_route.h"
 #include "engine/ui_rect.h"
 #include "engine/runtime.h"
 #include "platform/waypoint_follower.h"

@@ -2,23 +2,22 @@
 // prompts on or off, its label showing which. The choice is kept in the saved game
 // ("captions": 0 never chosen, 1 on, 2 off); never chosen, the captions show while the
 // player hears no sound (no sound device, or the game's sound switched off). Every front
-// end reads the same rule through captions_on().
+// end reads the same rule through front_end::captions_on().
 #pragma once
 
 #include <string>
 
 #include "engine/component.h"
 #include "engine/type_registry.h"
+#include "game/flow/store_keys.h"
 
 namespace engine {
 class runtime;
 }
 
-namespace platform {
-
 class captions_switch : public engine::component {
 public:
-    static constexpr const char* store_key = "captions";
+    static constexpr const char* store_key = store_keys::captions;
 
     std::string on_label = "CAPTIONS ON";
     std::string off_label = "CAPTIONS OFF";
@@ -42,5 +41,3 @@ protected:
 private:
     void show_state();
 };
-
-}  // namespace platform

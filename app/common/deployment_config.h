@@ -9,16 +9,17 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 namespace engine {
-
 class diagnostic_log;
 class runtime;
+}  // namespace engine
+
+namespace app {
 
 class deployment_config {
 public:
@@ -29,7 +30,7 @@ public:
     // Reads the shipped file, then the override on top (an empty path: no override).
     // A missing override is normal and not logged.
     deployment_config(const std::filesystem::path& shipped, const std::filesystem::path& override_file,
-                      diagnostic_log& log);
+                      engine::diagnostic_log& log);
 
     // Text values; "" when the key is absent from both files.
     std::string text(std::string_view key) const;
@@ -52,13 +53,13 @@ private:
 
     layer shipped_;
     layer override_;
-    diagnostic_log* log_ = nullptr;
+    engine::diagnostic_log* log_ = nullptr;
     std::string shipped_name_, override_name_;
 };
 
-// Gives a run its deployment settings as a service: assets/config/deployment.json, with
-// the operator's override on top. Headless runs (scenarios, the autopilot) leave the
-// override out so that they behave the same on every machine.
-void install_deployment_config(runtime& rt);
+// The deployment settings of a run: assets/config/deployment.json, with the operator's
+// override on top. Headless runs (scenarios, the autopilot) leave the override out so
+// that they behave the same on every machine.
+deployment_config read_deployment_config(engine::runtime& rt);
 
-}  // namespace engine
+}  // namespace app

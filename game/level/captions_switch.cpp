@@ -1,12 +1,10 @@
 // The captions switch and the rule for when captions show.
-#include "platform/captions_switch.h"
+#include "game/level/captions_switch.h"
 
 #include "engine/button.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
-
-namespace platform {
 
 namespace {
 constexpr std::int32_t chosen_on = 1, chosen_off = 2;
@@ -43,6 +41,4 @@ void captions_switch::describe(engine::type_builder<captions_switch>& t) {
     t.method("toggle", &captions_switch::toggle);
 }
 
-HR_COMPONENT_AS(captions_switch, "captions_switch")
-
-}  // namespace platform
+HR_COMPONENT(captions_switch)

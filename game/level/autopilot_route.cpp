@@ -1,5 +1,5 @@
 // The autopilot's route components, registered so that level scenes can carry them.
-#include "app/headless/autopilot_route.h"
+#include "game/level/autopilot_route.h"
 
 void autopilot_route::describe(engine::type_builder<autopilot_route>& t) {
     t.field("points", &autopilot_route::points);

@@ -1,5 +1,5 @@
 // Reading and checking the deployment settings.
-#include "engine/deployment_config.h"
+#include "app/common/deployment_config.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 
-namespace engine {
+namespace app {
 
 namespace {
 
@@ -34,7 +34,8 @@ bool good_key(std::string_view k) {
 // ';', brackets, backticks): the address is handed to xdg-open, a shell script that
 // may hand it on to a browser command of the user's, and has no need of them.
 bool address_char(unsigned char c) {
-    return std::isalnum(c) || std::string_view("-._~:/?#[]@&+,=%!").find(static_cast<char>(c)) != std::string_view::npos;
+    return std::isalnum(c) ||
+           std::string_view("-._~:/?#[]@&+,=%!").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -76,7 +77,7 @@ std::string value_fault(std::string_view key, const json& v) {
 }  // namespace
 
 deployment_config::deployment_config(const std::filesystem::path& shipped, const std::filesystem::path& override_file,
-                                     diagnostic_log& log)
+                                     engine::diagnostic_log& log)
     : log_(&log), shipped_name_(shipped.string()), override_name_(override_file.string()) {
     shipped_ = read_layer(shipped, true);
     if (!override_file.empty()) override_ = read_layer(override_file, false);
@@ -145,18 +146,20 @@ deployment_config::layer deployment_config::read_layer(const std::filesystem::pa
 
 const nlohmann::json* deployment_config::find(std::string_view key, json::value_t type) const {
     auto same = [&](const json& v) {
-        return v.type() == type || (v.is_number() && (type == json::value_t::number_float ||
-                                                      type == json::value_t::number_integer));
+        return v.type() == type ||
+               (v.is_number() && (type == json::value_t::number_float || type == json::value_t::number_integer));
     };
     if (auto it = override_.find(key); it != override_.end()) {
         if (same(it->second)) return &it->second;
-        if (log_) log_->write("deployment settings " + override_name_ + ": '" + std::string(key) +
-                              "' has the wrong kind of value; the shipped one is used");
+        if (log_)
+            log_->write("deployment settings " + override_name_ + ": '" + std::string(key) +
+                        "' has the wrong kind of value; the shipped one is used");
     }
     if (auto it = shipped_.find(key); it != shipped_.end()) {
         if (same(it->second)) return &it->second;
-        if (log_) log_->write("deployment settings " + shipped_name_ + ": '" + std::string(key) +
-                              "' has the wrong kind of value; ignored");
+        if (log_)
+            log_->write("deployment settings " + shipped_name_ + ": '" + std::string(key) +
+                        "' has the wrong kind of value; ignored");
     }
     return nullptr;
 }
@@ -188,10 +191,11 @@ std::filesystem::path deployment_config::default_override_path() {
     return {};
 }
 
-void install_deployment_config(runtime& rt) {
+deployment_config read_deployment_config(engine::runtime& rt) {
     const auto shipped = rt.config().assets_dir / "config" / "deployment.json";
-    const auto override_file = rt.config().headless ? std::filesystem::path() : deployment_config::default_override_path();
-    rt.provide(std::make_unique<deployment_config>(shipped, override_file, rt.log()));
+    const auto override_file =
+        rt.config().headless ? std::filesystem::path() : deployment_config::default_override_path();
+    return deployment_config(shipped, override_file, rt.log());
 }
 
-}  // namespace engine
+}  // namespace app

@@ -1,0 +1,112 @@
+// The desktop client's frame benchmark (`heavyroute --bench-frames`): a scripted drive
+// through pick level 1 with the bus, each frame timed, then the medians, the CPU time
+// over all threads and the peak memory.
+#include <GLES3/gl3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/desktop/client.h"
+#include "app/desktop/frame_stats.h"
+#include "app/desktop/input_router.h"
+#include "app/desktop/renderer.h"
+#include "app/headless/first_step.h"
+#include "engine/runtime.h"
+#include "game/front_end.h"
+#include "platform/vehicle_controller.h"
+
+namespace desktop {
+namespace {
+
+// CPU seconds of every thread of the process (the software renderer's too).
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+}  // namespace
+
+int client::bench(int frames) {
+    // Pick mode, first level, the bus: straight into the driving scene.
+    headless::choose_pick_level_one();
+    const auto& scenes = rt_->build_list();
+    const std::string level = front_end::level_scene;
+    // Figures of any other scene would be passed off as the drive's.
+    if (std::find(scenes.begin(), scenes.end(), level) == scenes.end()) {
+        std::cerr << "heavyroute: --bench-frames: no \"" << level << "\" scene in the build list\n";
+        return 1;
+    }
+    rt_->load_scene(level);
+    const double dt = 1.0 / 60.0;
+    frame_stats stats;
+    using clock = std::chrono::steady_clock;
+    timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
+    double cpu_start = cpu_seconds();
+    for (int n = 0; n < frames + 60; ++n) {
+        if (n == 5) input_router::press_bound(*rt_, front_end::action::start_engine);
+        for (auto* v : rt_->find_all<platform::vehicle_controller>())
+            if (v->active_and_enabled()) {
+                v->throttle = n > 150 ? 0.7f : 0.0f;
+                v->steer = 0.25f * float(std::sin(n * 0.01));
+                if (n > 150) v->engine_running = true;
+            }
+        const auto t0 = clock::now();
+        if (!step(dt)) break;
+        glFinish();
+        if (!rt_->last_error().empty() || rt_->active_scene() != level) {
+            const std::string why =
+                rt_->last_error().empty() ? "the \"" + level + "\" scene was left" : rt_->last_error();
+            std::cerr << "heavyroute: --bench-frames: " << why << "\n";
+            return 1;
+        }
+        if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
+        if (n == 59) {
+            timing_ = {timing_.finish};
+            cpu_start = cpu_seconds();
+        }
+    }
+    if (timing_.finish && stats.count())
+        std::printf("bench parts, mean ms a frame: game %.2f, draw %.2f (scene %.2f, ui %.2f, present %.2f)\n",
+                    timing_.game * 1000 / stats.count(), timing_.draw * 1000 / stats.count(),
+                    timing_.scene * 1000 / stats.count(), timing_.ui * 1000 / stats.count(),
+                    timing_.swap * 1000 / stats.count());
+    float kmh = 0.0f;
+    for (auto* v : rt_->find_all<platform::vehicle_controller>())
+        if (v->active_and_enabled()) kmh = v->speed_kmh();
+    std::printf("bench renderer: %s; vehicle at %.0f km/h at the end; CPU %.2f ms a frame over all threads\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kmh,
+                stats.count() ? (cpu_seconds() - cpu_start) * 1000 / double(stats.count()) : 0.0);
+    std::printf(
+        "bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld "
+        "MB\n",
+        stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
+        stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);
+    if (!opt_.screenshot.empty() && !save_screenshot(opt_.screenshot)) return 1;
+    return 0;
+}
+
+int run_bench(const client_options& o, int frames) {
+    client_options b = o;
+    b.vsync = false;
+    b.frame_cap = 0;
+    client c(b);
+    std::string err;
+    if (!c.open(err) || !c.start_run(err)) {
+        std::cerr << "heavyroute: " << err << "\n";
+        return 1;
+    }
+    return c.bench(frames);
+}
+
+}  // namespace desktop
