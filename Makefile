@@ -8,7 +8,7 @@ WERROR := $(if $(ON_CI),ON,OFF)
 # CI builds the optimised tree without debug info: a fifth less compile time.
 CMAKE_FLAGS := -DHR_WERROR=$(WERROR) $(if $(ON_CI),"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 
-.PHONY: play test deps build build-asan test-dev test-asan fuzz tsan bench format format-check tidy clean \
+.PHONY: play test deps build build-asan test-dev test-asan fuzz tsan bench format format-check tidy art clean \
 	web web-serve web-node test-web-node test-web
 
 play: deps build
@@ -87,6 +87,12 @@ format-check: deps
 tidy:
 	./scripts/install-deps.sh --tidy
 	JOBS=$(JOBS) ./scripts/tidy.sh
+
+# Remakes the models under assets/models/ with Blender (tools only; the .glb files are
+# committed). Same bytes on every run.
+art:
+	./scripts/install-deps.sh --tools
+	./tools/art/make_all.sh
 
 clean:
 	rm -rf build

@@ -1,6 +1,8 @@
 // Plays one animation of its object while enabled, in game time, and keeps the pose it
 // reached when disabled: a barrier arm that swings up, say. The pose is a rotation about
-// an own axis and a move, both reached at the end of the clip.
+// an own axis and a move, both reached at the end of the clip. With `hold` at 0 or more
+// the clip then plays back to the rest pose after that many seconds at the end pose (a
+// door that opens and closes again); enabling it again replays it from the rest pose.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -16,11 +18,14 @@ public:
     glm::vec3 axis{0, 0, 1};        // own axis of the turn
     float degrees = 0.0f;           // turn at the end pose
     glm::vec3 move{0.0f};           // local move at the end pose
-    float progress() const { return duration > 0 ? played_ / duration : 1.0f; }
+    float hold = -1.0f;             // seconds at the end pose before going back; < 0 stays
+    // 0 at rest, 1 at the end pose.
+    float progress() const;
     static void describe(type_builder<animator>& t);
 
 protected:
     void awake() override;
+    void on_enable() override;
     void update() override;
 
 private:

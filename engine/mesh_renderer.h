@@ -1,27 +1,37 @@
-// What an object looks like: a shape from the desktop client's small set of low-poly
-// builders, its size, colour and an optional material with a main texture. Every shape
-// fills the box of its size centred on the object (x width, y height, z length; vehicles
-// face +z); parts such as windows, tyres and road markings keep their own colours and the
-// body takes the object's colour:
+// What an object looks like: either a model from assets/models/ (a glTF binary, drawn
+// with its node hierarchy at the object's transform) or a shape built in code, with its
+// size, colour and an optional material with a main texture.
+//
+// A model is drawn whole, less the nodes named in `skip` (names apart by spaces; drawn by other objects, such
+// as wheels the vehicle moves), or, when `node` names one of its nodes, that node and its
+// children alone, with the node's pivot at the object's origin. The model keeps its own
+// size and colours: `size`, `color` and `material` are for shapes. `shown_with` draws
+// the renderer only while that object is active too (lit lamps follow the cab's switch);
+// `blink` flashes it on and off with that period in seconds (indicator lamps).
+//
+// Shapes fill the box of their size centred on the object (x width, y height, z length):
 //   box, plane (flat, at the top of its box), cylinder (upright), sphere, cone,
-//   road (asphalt, edge lines, dashed centre line along z), kerb, bus, truck, car,
-//   train (locomotive along z), tree, building (window rows), barrier (striped arm
-//   along x), rail (two rails on sleepers along z), booth, cone_marker, bay_lines
-//   (parking bay outline), wheel (axle along x), fireworks (sparks that keep bursting),
-//   street_lamp (pole at -x, its head reaching to +x).
-// Parts that are lamps or windows glow by night on their own. An unknown shape is drawn
-// as a box. The builders are app/desktop/mesh_builder.cpp.
+//   road (asphalt, edge lines, dashed centre line along z), kerb, barrier (striped arm
+//   along x), rail (two rails on sleepers along z), bay_lines (parking bay outline),
+//   fireworks (sparks that keep bursting).
+// Parts of shapes that are lamps or windows glow by night on their own; `emissive` is
+// light a shape gives off whatever lights it. An unknown shape is drawn as a box. The
+// builders are app/desktop/mesh_builder.cpp.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/assets.h"
 #include "engine/component.h"
+#include "engine/model.h"
 #include "engine/type_registry.h"
 
 namespace engine {
+
+class object;
 
 class mesh_renderer : public component {
 public:
@@ -29,7 +39,23 @@ public:
     glm::vec3 size{1.0f};
     glm::vec3 color{0.8f};
     engine::material* material = nullptr;
-    // Light the object gives off whatever lights it (lamp heads, a lit headlight).
+    std::string model;  // "models/bus.glb", relative to the assets folder
+    std::string node;
+    std::string skip;
+    object* shown_with = nullptr;
+    float blink = 0.0f;
+
+    // Set by the scene loader from `model` and `node`: the model read, the node drawn
+    // (-1: the whole model) and the nodes left out.
+    const engine::model* loaded = nullptr;
+    int node_index = -1;
+    std::vector<int> skipped;
+
+    // Reads the named model through the run's library and finds the nodes; false with
+    // `error` set when the model is broken or lacks a named node.
+    bool resolve(model_library& models, std::string& error);
+    // Light a shape gives off whatever lights it (a lit headlight); a model's own
+    // materials carry their emissive colours.
     glm::vec3 emissive{0.0f};
     static void describe(type_builder<mesh_renderer>& t);
 };

@@ -66,7 +66,7 @@ runtime::runtime(runtime_config cfg, device& dev, diagnostic_log& log)
     : runtime(cfg, dev, log, std::make_unique<store_file>(cfg.data_dir / "store.json")) {}
 
 runtime::runtime(runtime_config cfg, device& dev, diagnostic_log& log, std::unique_ptr<store_medium> store)
-    : cfg_(std::move(cfg)), dev_(dev), log_(log) {
+    : cfg_(std::move(cfg)), dev_(dev), log_(log), models_(cfg_.assets_dir) {
     store_ = std::make_unique<settings_store>(std::move(store), log_);
     build_list_ = read_build_list(cfg_.assets_dir / "scenes" / "build.json");
 }

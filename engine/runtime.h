@@ -17,6 +17,7 @@
 
 #include "engine/assets.h"
 #include "engine/component.h"
+#include "engine/model.h"
 #include "engine/object.h"
 #include "engine/sequence.h"
 
@@ -56,6 +57,7 @@ public:
     device& dev() { return dev_; }
     diagnostic_log& log() { return log_; }
     asset_library& assets() { return assets_; }
+    model_library& models() { return models_; }
     render_settings& render() { return render_; }
     float listener_volume() const { return listener_volume_; }
     void set_listener_volume(float v) { listener_volume_ = v; }
@@ -172,6 +174,7 @@ private:
     diagnostic_log& log_;
     std::unique_ptr<settings_store> store_;
     asset_library assets_;
+    model_library models_;
     render_settings render_;
     float listener_volume_ = 1.0f;
     std::unique_ptr<physics_world> physics_;

@@ -19,6 +19,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/diagnostic_log.h"
+#include "engine/mesh_renderer.h"
 #include "engine/type_registry.h"
 
 namespace engine {
@@ -584,6 +585,24 @@ std::optional<built_scene> scene_loader::load_checked(const std::filesystem::pat
                 } else {
                     fail("render", "unknown key '" + k + "'");
                 }
+            }
+    }
+    // Models are read here, once per run each, so that a scene naming a broken model or a
+    // node it lacks does not load, and drawing never meets a bad file.
+    std::vector<object*> todo;
+    for (auto& r : out.roots) todo.push_back(r.get());
+    while (!todo.empty()) {
+        object* o = todo.back();
+        todo.pop_back();
+        for (auto& ch : o->children()) todo.push_back(ch.get());
+        for (auto& c : o->components())
+            if (auto* mr = dynamic_cast<mesh_renderer*>(c.get())) {
+                if (!mr->model.empty() && !safe_relative(mr->model)) {
+                    fail(o->path(), "mesh.model: must name a file inside the assets folder");
+                    continue;
+                }
+                std::string err;
+                if (!mr->resolve(rt_.models(), err)) fail(o->path(), "mesh: " + err);
             }
     }
     for (auto& r : out.roots) r->refresh_hierarchy_flags();

@@ -285,6 +285,10 @@ void vehicle_controller::update() {
             wheel_meshes[i]->set_position({p.x(), p.y(), p.z()});
             wheel_meshes[i]->set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()));
         }
+    if (brake_lamps) {
+        const bool lit = std::isfinite(brake) && brake > 0.05f;
+        if (lit != brake_lamps->active_self()) brake_lamps->set_active(lit);
+    }
     if (!engine_source) return;
     if (!engine_running) {
         if (engine_source->playing()) engine_source->stop();
@@ -335,6 +339,7 @@ void vehicle_controller::describe(engine::type_builder<vehicle_controller>& t) {
     t.field("steering_help", &vehicle_controller::steering_help);
     t.field("turbo_factor", &vehicle_controller::turbo_factor);
     t.field("wheel_meshes", &vehicle_controller::wheel_meshes).optional();
+    t.field("brake_lamps", &vehicle_controller::brake_lamps).optional();
 }
 
 HR_COMPONENT_AS(vehicle_controller, "vehicle_controller")

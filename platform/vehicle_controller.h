@@ -80,6 +80,8 @@ public:
     // Objects drawn as the wheels, in wheel order (front left, front right, rear left,
     // rear right, ...); placed at the wheels every frame.
     std::vector<engine::object*> wheel_meshes;
+    // Active while the brake is held: the lit brake lamps.
+    engine::object* brake_lamps = nullptr;
 
     static constexpr int gear_count = 6;
     static constexpr float idle_rpm = 700.0f;
@@ -96,6 +98,8 @@ public:
     float forward_speed() const;
     // 0 the lowest gear (also while driving backward) .. 5 (the pinned value while pinned).
     int current_gear() const;
+    // The front wheels' steering angle in radians, positive to the right.
+    float steer_angle() const { return steer_angle_; }
     // 0 with the engine off.
     float engine_rpm() const { return engine_running ? rpm_ : 0.0f; }
     // Between the limits as the revs go from idle to the top: min at idle, max at the top,

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-30}}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(scene_loader settings_store scenario_parser deployment_config input_bindings player_settings)
+[ ${#targets[@]} -eq 0 ] && targets=(scene_loader settings_store scenario_parser deployment_config input_bindings model_reader player_settings)
 
 tree=build/fuzz  # the preset "fuzz" of CMakePresets.json
 cmake --preset fuzz >/dev/null

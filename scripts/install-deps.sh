@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
-  nlohmann-json3-dev libglm-dev libbullet-dev libcli11-dev
+  nlohmann-json3-dev libglm-dev libbullet-dev libtinygltf-dev libcli11-dev
   libsdl2-dev libimgui-dev libopenal-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
   # The client's tests draw on Mesa's software renderer through SDL's offscreen driver.
   libgl1-mesa-dri
@@ -46,6 +46,8 @@ tidy_packages=(clang-tidy-14)
 tool_packages=(
   sox espeak-ng python3
   xvfb xauth
+  # `make art`: the models, made headless in Blender, whose glTF exporter needs numpy.
+  blender python3-numpy
 )
 
 chosen=("${packages[@]}")

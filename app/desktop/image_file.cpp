@@ -32,4 +32,28 @@ bool load_image(const std::string& path, rgba_image& out, std::string& error) {
     return true;
 }
 
+bool decode_image(const unsigned char* bytes, std::size_t size, const std::string& name, rgba_image& out,
+                  std::string& error) {
+    int w = 0, h = 0, n = 0;
+    if (size == 0 || size > std::size_t(1) << 30 || !stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
+        error = name + ": cannot be read as an image";
+        return false;
+    }
+    if (w > max_image_side || h > max_image_side) {
+        error = name + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels, larger than the " +
+                std::to_string(max_image_side) + " a side a texture may have";
+        return false;
+    }
+    unsigned char* px = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+    if (!px) {
+        error = name + ": cannot be decoded";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(px, px + std::size_t(w) * std::size_t(h) * 4);
+    stbi_image_free(px);
+    return true;
+}
+
 }  // namespace desktop

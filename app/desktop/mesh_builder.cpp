@@ -1,5 +1,5 @@
-// The shape builders. Proportions are fractions of the size box so that a scene's bus of
-// 2.5 x 3.2 x 12 and a toy bus of 1 x 1 x 1 read as the same bus.
+// The shape builders. Proportions are fractions of the size box, so that a road or a
+// barrier keeps its look at any size.
 #include "app/desktop/mesh_builder.h"
 
 #include <algorithm>
@@ -13,22 +13,10 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 
 const glm::vec4 body{1, 1, 1, 1};
-const glm::vec4 glass{0.16f, 0.22f, 0.3f, 0};
-// Glass by day; a window with the room's light on by night.
-const glm::vec4 lit_window{0.16f, 0.22f, 0.3f, -0.8f};
-const glm::vec4 tyre{0.08f, 0.08f, 0.09f, 0};
-const glm::vec4 hub{0.6f, 0.6f, 0.62f, 0};
 const glm::vec4 white{0.95f, 0.95f, 0.92f, 0};
-const glm::vec4 red{0.85f, 0.12f, 0.1f, 0};
 const glm::vec4 asphalt{0.22f, 0.22f, 0.24f, 0};
 const glm::vec4 yellow{0.95f, 0.8f, 0.15f, 0};
-const glm::vec4 lamp{1.0f, 0.95f, 0.7f, -1};  // glows by night
-const glm::vec4 bark{0.4f, 0.26f, 0.13f, 0};
-const glm::vec4 leaves{0.22f, 0.55f, 0.2f, 0.5f};  // half the object's colour: trees vary by scene
-const glm::vec4 steel{0.5f, 0.5f, 0.52f, 0};
 const glm::vec4 wood{0.45f, 0.32f, 0.2f, 0};
-const glm::vec4 roof{0.55f, 0.2f, 0.16f, 0};
-const glm::vec4 orange{1.0f, 0.45f, 0.05f, 0};
 
 class builder {
 public:
@@ -101,11 +89,6 @@ public:
             }
     }
 
-    void wheel(glm::vec3 centre, float radius, float width) {
-        cylinder(centre, radius, radius, width * 0.94f, 0, 10, tyre);
-        cylinder(centre, radius * 0.5f, radius * 0.5f, width, 0, 8, hub);
-    }
-
     // A triangle turned to face away from `centre`.
     void tri_out(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec4 col, glm::vec3 centre) {
         if (glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centre) < 0) std::swap(b, c);
@@ -135,121 +118,6 @@ private:
 };
 
 using shape_fn = std::function<void(builder&, glm::vec3 h)>;  // h: half size
-
-void vehicle_wheels(builder& b, glm::vec3 h, float radius, std::initializer_list<float> axle_z) {
-    const float w = std::min(h.x * 0.35f, radius * 0.9f);
-    for (float z : axle_z)
-        for (float side : {-1.0f, 1.0f}) b.wheel({side * (h.x - w * 0.5f), -h.y + radius, z}, radius, w);
-}
-
-void bus(builder& b, glm::vec3 h) {
-    const float r = std::min(h.y * 0.28f, h.z * 0.12f);
-    const float floor = -h.y + r * 0.9f;
-    b.box({-h.x, floor, -h.z}, {h.x, h.y * 0.15f, h.z}, body);
-    b.box({-h.x * 1.001f, h.y * 0.15f, -h.z * 0.94f}, {h.x * 1.001f, h.y * 0.75f, h.z * 0.9f}, glass);
-    b.box({-h.x, h.y * 0.15f, h.z * 0.9f}, {h.x, h.y * 0.75f, h.z}, body);
-    b.box({-h.x * 0.9f, h.y * 0.2f, h.z * 0.999f}, {h.x * 0.9f, h.y * 0.72f, h.z * 1.005f}, glass);
-    b.box({-h.x, h.y * 0.15f, -h.z}, {h.x, h.y * 0.75f, -h.z * 0.94f}, body);
-    b.box({-h.x, h.y * 0.75f, -h.z}, {h.x, h.y, h.z}, body);
-    b.box({-h.x * 0.98f, h.y * 0.02f, -h.z * 0.5f}, {h.x * 0.98f, h.y * 0.1f, h.z * 0.5f}, {0.95f, 0.95f, 0.95f, 0.2f});
-    for (float side : {-0.7f, 0.7f}) {
-        b.box({side * h.x - h.x * 0.12f, floor + r * 0.4f, h.z}, {side * h.x + h.x * 0.12f, floor + r * 0.8f, h.z * 1.01f}, lamp);
-        b.box({side * h.x - h.x * 0.1f, floor + r * 0.4f, -h.z * 1.01f}, {side * h.x + h.x * 0.1f, floor + r * 0.8f, -h.z}, red);
-    }
-    b.box({-h.x * 0.85f, h.y * 0.3f, -h.z * 1.005f}, {h.x * 0.85f, h.y * 0.7f, -h.z * 0.999f}, glass);
-    b.box({-h.x * 1.001f, floor, -h.z * 1.001f}, {h.x * 1.001f, floor + r * 0.25f, h.z * 1.001f}, {0.15f, 0.15f, 0.16f, 0});
-    vehicle_wheels(b, h, r, {h.z * 0.62f, -h.z * 0.55f});
-}
-
-void truck(builder& b, glm::vec3 h) {
-    const float r = std::min(h.y * 0.2f, h.z * 0.1f);
-    const float floor = -h.y + r * 1.2f;
-    const float cab_back = h.z * 0.55f;
-    b.box({-h.x, floor, cab_back}, {h.x, h.y * 0.55f, h.z}, body);
-    b.box({-h.x * 0.92f, h.y * 0.05f, h.z * 0.999f}, {h.x * 0.92f, h.y * 0.45f, h.z * 1.005f}, glass);
-    b.box({-h.x * 1.002f, h.y * 0.05f, h.z * 0.7f}, {h.x * 1.002f, h.y * 0.45f, h.z * 0.92f}, glass);
-    b.box({-h.x * 0.95f, floor, -h.z}, {h.x * 0.95f, h.y, cab_back - h.z * 0.04f}, {0.85f, 0.85f, 0.85f, 0.35f});
-    b.box({-h.x * 0.9f, floor - r * 0.3f, -h.z}, {h.x * 0.9f, floor, h.z * 0.95f}, steel);
-    for (float side : {-0.7f, 0.7f}) b.box({side * h.x - h.x * 0.12f, floor + r * 0.3f, h.z}, {side * h.x + h.x * 0.12f, floor + r * 0.6f, h.z * 1.01f}, lamp);
-    vehicle_wheels(b, h, r, {h.z * 0.75f, -h.z * 0.45f, -h.z * 0.75f});
-}
-
-void car(builder& b, glm::vec3 h) {
-    const float r = std::min(h.y * 0.3f, h.z * 0.17f);
-    b.box({-h.x, -h.y + r * 0.7f, -h.z}, {h.x, h.y * 0.1f, h.z}, body);
-    b.box({-h.x * 0.85f, h.y * 0.1f, -h.z * 0.55f}, {h.x * 0.85f, h.y, h.z * 0.3f}, glass);
-    b.box({-h.x * 0.86f, h.y * 0.9f, -h.z * 0.5f}, {h.x * 0.86f, h.y, h.z * 0.25f}, body);
-    for (float side : {-0.65f, 0.65f}) b.box({side * h.x - h.x * 0.15f, -h.y * 0.2f, h.z}, {side * h.x + h.x * 0.15f, 0, h.z * 1.01f}, lamp);
-    vehicle_wheels(b, h, r, {h.z * 0.62f, -h.z * 0.62f});
-}
-
-void train(builder& b, glm::vec3 h) {
-    const float r = std::min(h.y * 0.15f, h.z * 0.05f);
-    b.box({-h.x, -h.y + r * 1.6f, -h.z}, {h.x, h.y * 0.8f, h.z * 0.85f}, body);
-    b.box({-h.x * 0.95f, h.y * 0.8f, -h.z}, {h.x * 0.95f, h.y, h.z * 0.85f}, {0.6f, 0.6f, 0.6f, 0.3f});
-    b.box({-h.x, -h.y + r * 1.6f, h.z * 0.85f}, {h.x, h.y * 0.3f, h.z}, body);
-    b.box({-h.x * 1.002f, h.y * 0.2f, -h.z * 0.9f}, {h.x * 1.002f, h.y * 0.55f, h.z * 0.8f}, glass);
-    b.box({-h.x * 0.8f, h.y * 0.35f, h.z * 0.849f}, {h.x * 0.8f, h.y * 0.7f, h.z * 0.855f}, glass);
-    b.box({-h.x * 1.003f, -h.y * 0.25f, -h.z}, {h.x * 1.003f, -h.y * 0.1f, h.z}, yellow);
-    b.box({-h.x * 0.3f, -h.y * 0.1f, h.z}, {h.x * 0.3f, h.y * 0.1f, h.z * 1.005f}, lamp);
-    std::initializer_list<float> axles = {h.z * 0.8f, h.z * 0.55f, -h.z * 0.55f, -h.z * 0.8f};
-    for (float z : axles)
-        for (float side : {-1.0f, 1.0f}) b.wheel({side * h.x * 0.7f, -h.y + r, z}, r, h.x * 0.15f);
-}
-
-void tree(builder& b, glm::vec3 h) {
-    const float trunk_h = h.y * 0.35f;
-    b.cylinder({0, -h.y + trunk_h * 0.5f, 0}, h.x * 0.12f, h.x * 0.1f, trunk_h, 1, 6, bark);
-    b.cylinder({0, -h.y + trunk_h + h.y * 0.3f, 0}, h.x, h.x * 0.55f, h.y * 0.6f, 1, 7, leaves);
-    b.cylinder({0, h.y * 0.55f, 0}, h.x * 0.7f, 0, h.y * 0.9f, 1, 7, leaves);
-}
-
-void building(builder& b, glm::vec3 h) {
-    b.box(-h, h, body);
-    // Window rows on the four walls, one about every 3 units of height.
-    const int floors = std::max(1, int(std::round(h.y * 2 / 3.0f)));
-    const float fh = h.y * 2 / floors;
-    auto wall_windows = [&](float width, auto&& place) {
-        const int cols = std::max(1, int(std::round(width / 3.0f)));
-        const float cw = width / cols;
-        for (int f = 0; f < floors; ++f)
-            for (int c = 0; c < cols; ++c) {
-                const float y0 = -h.y + f * fh + fh * 0.35f, y1 = -h.y + f * fh + fh * 0.8f;
-                const float u0 = -width / 2 + c * cw + cw * 0.25f, u1 = -width / 2 + c * cw + cw * 0.75f;
-                if (f == 0 && c == cols / 2) place(u0, u1, -h.y, y1, true);
-                else place(u0, u1, y0, y1, false);
-            }
-    };
-    const float e = 0.02f;
-    const glm::vec4 door{0.3f, 0.2f, 0.15f, 0};
-    // By night about a third of the windows are lit, in a scatter that is the same for
-    // every building of a size.
-    unsigned seed = 7;
-    auto pane = [&]() {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % 3 == 0 ? lit_window : glass;
-    };
-    wall_windows(h.x * 2, [&](float u0, float u1, float y0, float y1, bool d) {
-        b.quad({u0, y0, h.z + e}, {u1, y0, h.z + e}, {u1, y1, h.z + e}, {u0, y1, h.z + e}, d ? door : pane());
-        b.quad({u1, y0, -h.z - e}, {u0, y0, -h.z - e}, {u0, y1, -h.z - e}, {u1, y1, -h.z - e}, pane());
-    });
-    wall_windows(h.z * 2, [&](float u0, float u1, float y0, float y1, bool) {
-        b.quad({h.x + e, y0, u1}, {h.x + e, y0, u0}, {h.x + e, y1, u0}, {h.x + e, y1, u1}, pane());
-        b.quad({-h.x - e, y0, u0}, {-h.x - e, y0, u1}, {-h.x - e, y1, u1}, {-h.x - e, y1, u0}, pane());
-    });
-}
-
-// A street lamp: a pole at the box's -x end, an arm across to +x and the lamp head under
-// its end, whose glass glows by night.
-void street_lamp(builder& b, glm::vec3 h) {
-    const float pole = std::min({h.z, h.y * 0.1f, 0.12f});
-    const float x0 = -h.x + pole;
-    b.cylinder({x0, 0, 0}, pole, pole * 0.7f, h.y * 2, 1, 6, steel);
-    const float top = h.y - pole;
-    b.box({x0, top - pole * 0.6f, -pole * 0.5f}, {h.x - pole, top, pole * 0.5f}, steel);
-    b.box({h.x - h.x * 0.5f, top - pole * 2.2f, -h.z}, {h.x, top - pole * 0.4f, h.z}, steel);
-    b.box({h.x - h.x * 0.46f, top - pole * 2.4f, -h.z * 0.85f}, {h.x - h.x * 0.04f, top - pole * 2.2f, h.z * 0.85f}, lamp);
-}
 
 void road(builder& b, glm::vec3 h) {
     b.box({-h.x, -h.y, -h.z}, {h.x, h.y, h.z}, {asphalt.r, asphalt.g, asphalt.b, 0.15f});
@@ -281,19 +149,6 @@ void rail(builder& b, glm::vec3 h) {
         b.box({-h.x, -h.y, z - step * 0.2f}, {h.x, -h.y + h.y * 0.8f, z + step * 0.2f}, wood);
     }
     for (float side : {-0.65f, 0.65f}) b.box({side * h.x - h.x * 0.05f, -h.y * 0.2f, -h.z}, {side * h.x + h.x * 0.05f, h.y, h.z}, {0.55f, 0.55f, 0.58f, 0.4f});
-}
-
-void booth(builder& b, glm::vec3 h) {
-    b.box({-h.x * 0.9f, -h.y, -h.z * 0.9f}, {h.x * 0.9f, h.y * 0.7f, h.z * 0.9f}, body);
-    b.box({-h.x * 0.92f, -h.y * 0.1f, -h.z * 0.6f}, {h.x * 0.92f, h.y * 0.5f, h.z * 0.6f}, glass);
-    b.box({-h.x, h.y * 0.7f, -h.z}, {h.x, h.y, h.z}, roof);
-    b.box({-h.x * 0.9f, -h.y, -h.z * 0.92f}, {h.x * 0.9f, -h.y * 0.7f, h.z * 0.92f}, yellow);
-}
-
-void cone_marker(builder& b, glm::vec3 h) {
-    b.box({-h.x, -h.y, -h.z}, {h.x, -h.y * 0.9f, h.z}, orange);
-    b.cylinder({0, -h.y * 0.9f + h.y * 0.6f, 0}, h.x * 0.75f, h.x * 0.5f, h.y * 1.2f, 1, 10, orange);
-    b.cylinder({0, h.y * 0.6f, 0}, h.x * 0.5f, 0.06f * h.x, h.y * 0.8f, 1, 10, white);
 }
 
 void bay_lines(builder& b, glm::vec3 h) {
@@ -338,20 +193,10 @@ const std::map<std::string, shape_fn>& table() {
         {"cone", [](builder& b, glm::vec3 h) { b.cylinder({0, 0, 0}, 1, 0, h.y * 2, 1, 12, body); }},
         {"road", road},
         {"kerb", kerb},
-        {"bus", bus},
-        {"truck", truck},
-        {"car", car},
-        {"train", train},
-        {"tree", tree},
-        {"building", building},
         {"barrier", barrier},
         {"rail", rail},
-        {"booth", booth},
-        {"cone_marker", cone_marker},
         {"bay_lines", bay_lines},
-        {"wheel", [](builder& b, glm::vec3 h) { b.wheel({0, 0, 0}, std::min(h.y, h.z), h.x * 2); }},
         {"fireworks", sparks},
-        {"street_lamp", street_lamp},
     };
     return t;
 }

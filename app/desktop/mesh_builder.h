@@ -1,17 +1,16 @@
-// Low-poly meshes for the shapes that scenes name on their mesh renderers. Every shape is
+// Low-poly meshes for the shapes that scenes name on their mesh renderers: what is better
+// made at run time than modelled (roads and markings of any length, kerbs, rails, simple
+// solids). Vehicles, buildings and props are models (assets/models/). Every shape is
 // built inside the box of its size, centred on the object's origin (x width, y height,
-// z length; vehicles face +z). A vertex carries its own colour and how much of the
-// object's colour it takes: 1 for the painted body, 0 for fixed parts such as windows,
-// tyres or road markings, so one draw call shows a readable vehicle.
+// z length). A vertex carries its own colour and how much of the object's colour it
+// takes: 1 for the painted part, 0 for fixed parts such as road markings, so one draw
+// call shows the whole shape.
 //
 // Shapes: box, plane (a flat quad at the top of its box), cylinder (upright), sphere,
-// cone, road (asphalt with edge lines and a dashed centre line along z), kerb, bus,
-// truck, car, train (locomotive along z), tree, building (window rows), barrier (a
-// striped arm along x), rail (two rails on sleepers along z), booth, cone_marker,
-// bay_lines (parking bay outline), wheel (a tyre, axle along x), fireworks (sparks on a
-// sphere, which the renderer bursts outward over and over), street_lamp (pole at -x, head
-// at +x). An unknown shape is drawn as
-// a box.
+// cone, road (asphalt with edge lines and a dashed centre line along z), kerb, barrier (a
+// striped arm along x), rail (two rails on sleepers along z), bay_lines (parking bay
+// outline), fireworks (sparks on a sphere, which the renderer bursts outward over and
+// over). An unknown shape is drawn as a box.
 #pragma once
 
 #include <cstdint>

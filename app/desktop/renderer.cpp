@@ -3,7 +3,7 @@
 //
 // Index of this file:
 // [SECTION] Programs: compiling, linking, the quality presets, one program per feature set
-// [SECTION] Resources: meshes by shape and size, textures, images, render targets
+// [SECTION] Resources: meshes by shape and size, models' nodes in draw groups, textures, images, render targets
 // [SECTION] The scene: walking the tree into draw lists, draw()
 // [SECTION] Light, the sun's shadow map and the sun disc
 // [SECTION] One camera's view
@@ -23,6 +23,7 @@
 
 #include "app/desktop/image_file.h"
 #include "app/desktop/mesh_builder.h"
+#include "app/desktop/model_meshes.h"
 #include "app/desktop/scene_shaders.h"
 #include "app/desktop/texture_patterns.h"
 #include "engine/assets.h"
@@ -116,11 +117,15 @@ bool parse_quality(const std::string& text, render_quality& out) {
 renderer::renderer() = default;
 
 renderer::~renderer() {
-    for (auto& [k, m] : meshes_) {
-        glDeleteVertexArrays(1, &m->vao);
-        glDeleteBuffers(1, &m->vbo);
-        glDeleteBuffers(1, &m->ibo);
-    }
+    auto drop = [](gpu_mesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    };
+    for (auto& [k, m] : meshes_) drop(*m);
+    for (auto& [k, pieces] : models_)
+        for (auto& p : pieces) drop(*p.mesh);
+    for (unsigned t : model_textures_) glDeleteTextures(1, &t);
     forget_run();
     for (auto& [k, t] : images_) glDeleteTextures(1, &t);
     for (auto& [k, t] : targets_) {
@@ -231,13 +236,16 @@ void renderer::forget_run() {
     textures_.clear();
 }
 
-// [SECTION] Resources: meshes by shape and size, textures, images, render targets
+// [SECTION] Resources: meshes by shape and size, models' nodes in draw groups, textures, images, render targets
 
 const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3 size) {
     auto key = std::make_tuple(shape, quantise(size.x), quantise(size.y), quantise(size.z));
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return *it->second;
-    const mesh_data data = build_shape(shape, size);
+    return *meshes_.emplace(key, upload(build_shape(shape, size))).first->second;
+}
+
+std::unique_ptr<renderer::gpu_mesh> renderer::upload(const mesh_data& data) {
     auto m = std::make_unique<gpu_mesh>();
     glGenVertexArrays(1, &m->vao);
     glBindVertexArray(m->vao);
@@ -259,7 +267,46 @@ const renderer::gpu_mesh& renderer::mesh_for(const std::string& shape, glm::vec3
     glBindVertexArray(0);
     m->count = int(data.indices.size());
     m->radius = data.radius();
-    return *meshes_.emplace(key, std::move(m)).first->second;
+    return m;
+}
+
+const std::vector<renderer::gpu_piece>& renderer::pieces_for(const engine::model& model) {
+    auto it = models_.find(&model);
+    if (it != models_.end()) return it->second;
+    std::vector<gpu_piece> out;
+    std::map<int, texture_info> images;
+    for (auto& p : model_pieces(model)) {
+        texture_info tex;
+        if (p.image >= 0) {
+            auto found = images.find(p.image);
+            if (found != images.end()) tex = found->second;
+            else {
+                // The reader keeps the file's bytes as they are; a texture that does not
+                // decode draws the piece in its base colour.
+                const auto& bytes = model.images[std::size_t(p.image)].bytes;
+                rgba_image img;
+                std::string err;
+                if (decode_image(bytes.data(), bytes.size(), model.file, img, err))
+                    tex = {upload_rgba(img.width, img.height, img.pixels.data(), true), std::max(img.width, img.height)};
+                images[p.image] = tex;
+            }
+        }
+        out.push_back({p.node, upload(p.mesh), p.color, p.emissive, tex});
+    }
+    for (auto& [i, t] : images)
+        if (t.id) model_textures_.push_back(t.id);
+    return models_.emplace(&model, std::move(out)).first->second;
+}
+
+void renderer::add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale) {
+    const auto& pieces = pieces_for(*mr.loaded);
+    for (const node_pose& pose : node_poses(*mr.loaded, mr.node_index, mr.skipped)) {
+        const glm::mat4 at = m * pose.transform;
+        // Pieces are in node order, a few per node.
+        for (const auto& p : pieces)
+            if (p.node == pose.node && p.mesh->count > 0)
+                drawables_.push_back({p.mesh.get(), at, p.color, p.emissive, p.texture.id, scale, false});
+    }
 }
 
 renderer::texture_info renderer::texture_for(const engine::texture* t, const std::string& assets_dir) {
@@ -339,6 +386,15 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
     for (auto& c : o.components()) {
         auto* mr = dynamic_cast<const engine::mesh_renderer*>(c.get());
         if (!mr || !mr->active_and_enabled()) continue;
+        if (mr->shown_with && !mr->shown_with->active_in_hierarchy()) continue;
+        // On for the first half of each period, in real time (the relay keeps ticking while
+        // paused).
+        if (mr->blink > 0 && std::fmod(now_, double(mr->blink)) >= double(mr->blink) * 0.5) continue;
+        if (mr->loaded) {
+            const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+            add_model(*mr, m, s);
+            continue;
+        }
         glm::vec4 col(mr->color, 1.0f);
         texture_info tex;
         if (mr->material) {

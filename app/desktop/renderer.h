@@ -14,7 +14,8 @@
 // the screen; an on-screen image shows it when its sprite has the same name (or names it
 // as its file), which is how the cab's mirror is seen.
 //
-// Meshes are built once per shape and size; textures once per texture asset of the run.
+// Meshes are built once per shape and size, and once per model (its nodes placed at
+// their poses each frame); textures once per texture asset of the run.
 // Needs a current GLES 3 context for its whole life.
 #pragma once
 
@@ -33,9 +34,13 @@ class runtime;
 class texture;
 class camera;
 class object;
+class model;
+class mesh_renderer;
 }  // namespace engine
 
 namespace desktop {
+
+struct mesh_data;
 
 enum class render_quality { low, high };
 const char* quality_name(render_quality q);
@@ -97,7 +102,18 @@ private:
         int width = 0;
     };
 
+    struct gpu_piece {
+        int node;
+        std::unique_ptr<gpu_mesh> mesh;
+        glm::vec4 color;
+        glm::vec3 emissive;
+        texture_info texture;
+    };
+
     const gpu_mesh& mesh_for(const std::string& shape, glm::vec3 size);
+    std::unique_ptr<gpu_mesh> upload(const mesh_data& data);
+    const std::vector<gpu_piece>& pieces_for(const engine::model& m);
+    void add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale);
     texture_info texture_for(const engine::texture* t, const std::string& assets_dir);
     void collect(engine::runtime& rt);
     void walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir);
@@ -146,6 +162,8 @@ private:
     unsigned shadow_fbo_ = 0, shadow_depth_ = 0;
     std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<gpu_mesh>> meshes_;
     std::map<const engine::texture*, texture_info> textures_;
+    std::map<const engine::model*, std::vector<gpu_piece>> models_;
+    std::vector<unsigned> model_textures_;
     std::map<std::string, unsigned> images_;
     std::map<std::string, target> targets_;
     std::vector<drawable> drawables_;

@@ -12,6 +12,7 @@ void busdoor::describe(engine::type_builder<busdoor>& t) {
     t.field("arrive", &busdoor::arrive);
     t.field("vehicle", &busdoor::vehicle);
     t.field("hide", &busdoor::hide).optional();
+    t.field("doors", &busdoor::doors).optional();
     t.field("boarding_time", &busdoor::boarding_time);
     t.method("opendoor", &busdoor::opendoor);
 }
@@ -24,6 +25,7 @@ void busdoor::opendoor() {
     door_sound->play();
     prompt->set_enabled(false);
     for (auto* o : hide) o->set_active(false);
+    for (auto* d : doors) d->set_enabled(true);
     boarding->set_active(true);
     begin(loadboarding());
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/component.h"
 #include "engine/sequence.h"
@@ -25,6 +26,9 @@ public:
     engine::object* vehicle = nullptr;
     // Hints that have done their work once the door opens (the arrow at the button).
     std::vector<engine::object*> hide;
+    // The vehicle's door leaves: enabled when the door opens, each closing again on its
+    // own clip before the vehicle moves on.
+    std::vector<engine::animator*> doors;
     float boarding_time = 4.0f;
 
     void opendoor();

@@ -144,17 +144,27 @@ TEST(shipped_scenes, the_garage_shows_its_vehicles_on_the_turntable_and_its_lock
         headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "garage");
         ctx.start_run("mainmanu");
         auto& rt = ctx.rt();
-        const auto* floor = rt.find_object("/Garage/floor");
-        ASSERT_NE(floor, nullptr);
-        const auto* disc = floor->get_component<engine::mesh_renderer>();
-        const float top = floor->position().y + disc->size.y * 0.5f, radius = disc->size.x * 0.5f;
+        // The vehicles are models standing on their wheels at their origins; the turntable
+        // is a model too: its top and its radius are those of its bounds.
+        auto bounds_of = [](const engine::object& o, glm::vec3& lo, glm::vec3& hi) {
+            const auto* mr = o.get_component<engine::mesh_renderer>();
+            ASSERT_NE(mr, nullptr);
+            ASSERT_NE(mr->loaded, nullptr) << o.path();
+            mr->loaded->bounds(mr->node_index, lo, hi);
+        };
+        const auto* disc_object = rt.find_object("/Garage/turntable");
+        ASSERT_NE(disc_object, nullptr);
+        glm::vec3 dlo, dhi;
+        bounds_of(*disc_object, dlo, dhi);
+        const float top = disc_object->position().y + dhi.y, radius = dhi.x;
         for (const char* name : {"t1", "t2", "t3"}) {
             const auto* t = rt.find_object(std::string("/Garage/") + name);
-            const glm::vec3 h = t->get_component<engine::mesh_renderer>()->size * 0.5f;
-            EXPECT_NEAR(t->position().y - h.y, top, 0.05f) << name << " does not stand on the turntable";
-            for (float sx : {-1.0f, 1.0f})
-                for (float sz : {-1.0f, 1.0f}) {
-                    const glm::vec3 corner = t->rotation() * glm::vec3(sx * h.x, 0, sz * h.z) + t->position();
+            glm::vec3 lo, hi;
+            bounds_of(*t, lo, hi);
+            EXPECT_NEAR(t->position().y + lo.y, top, 0.05f) << name << " does not stand on the turntable";
+            for (float x : {lo.x, hi.x})
+                for (float z : {lo.z, hi.z}) {
+                    const glm::vec3 corner = t->rotation() * glm::vec3(x, 0, z) + t->position();
                     EXPECT_LE(glm::length(glm::vec2(corner.x, corner.z)), radius) << name << " reaches past the turntable";
                 }
         }
