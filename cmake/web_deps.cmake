@@ -33,6 +33,11 @@ foreach(h nlohmann glm stb CLI)
   endif()
   file(CREATE_LINK /usr/include/${h} ${hr_system_headers}/${h} SYMBOLIC)
 endforeach()
+# tinygltf is one header beside them (Debian's reads JSON through nlohmann's).
+if(NOT EXISTS /usr/include/tiny_gltf.h)
+  message(FATAL_ERROR "/usr/include/tiny_gltf.h is missing: run scripts/install-deps.sh")
+endif()
+file(CREATE_LINK /usr/include/tiny_gltf.h ${hr_system_headers}/tiny_gltf.h SYMBOLIC)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${hr_system_headers})

@@ -133,7 +133,11 @@ async function run(browser, url) {
   const play = await rect(page, "mainmnau_panel/play");
   const blue = play && at(img, (play[0] + play[2]) / 2 - 60, (play[1] + play[3]) / 2);
   check(blue && blue[2] > 150 && blue[0] < 120, `the menu's play button is drawn (${blue})`);
-  check(share(img, 0, 60, width, 250, ([r, g, b]) => r + g + b > 200) > 0.8, "the menu's sky behind it");
+  // The garage is drawn behind the menu: lit walls and the ceiling's lamps, not one flat
+  // clear colour.
+  const walls = share(img, 0, 60, width, 250, ([r, g, b]) => r + g + b > 45);
+  const lamps = share(img, 0, 60, width, 250, ([r, g, b]) => r + g + b > 600);
+  check(walls > 0.4 && lamps > 0.003, `the menu's garage behind it (lit ${walls.toFixed(2)}, lamps ${lamps.toFixed(3)})`);
   check(await store(page, "coins") === grant, "the first visit's coins");
 
   // RATE US: the deployment's store page in a new tab that cannot reach this page.
