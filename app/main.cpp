@@ -197,8 +197,7 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         errno = 0;
         monkey_seed = std::strtoull(seed_text.c_str(), &end, 10);
-        if (seed_text.empty() || !end || *end || seed_text[0] == '-')
-            return fail("--seed needs a whole number");
+        if (seed_text.empty() || !end || *end || seed_text[0] == '-') return fail("--seed needs a whole number");
         if (errno == ERANGE) return fail("--seed needs a whole number below 2^64 (18446744073709551616)");
     }
 
@@ -211,7 +210,8 @@ int main(int argc, char** argv) {
         return fail(std::string(*first_step ? "--time-to-first-step" : "--scenario") +
                     " does not take --data-dir: it always starts from a fresh save in a scratch folder of its own");
     if (given_data_dir && *handling)
-        return fail("--handling does not take --data-dir: it always starts from a fresh save in a scratch folder of its own");
+        return fail(
+            "--handling does not take --data-dir: it always starts from a fresh save in a scratch folder of its own");
     std::vector<headless::level_choice> levels;
     if (*attract) {
         play.attract = headless::parse_level_choice(*autoplay ? words : std::vector<std::string>{"all"});
@@ -221,7 +221,8 @@ int main(int argc, char** argv) {
         if (levels.empty()) return fail("--autoplay needs all, pick N or parking N");
     }
     if (*scenario && words.empty()) return fail("--scenario needs at least one file");
-    const bool plays_window = !*first_step && !*handling && monkey_seconds <= 0 && (*attract || !*autoplay) && !*scenario;
+    const bool plays_window =
+        !*first_step && !*handling && monkey_seconds <= 0 && (*attract || !*autoplay) && !*scenario;
     if (!plays_window) headless::scratch_folder::remove_on_signals();
 
     // The player's data folder, claimed for the rest of the process before anything in it
@@ -233,8 +234,9 @@ int main(int argc, char** argv) {
         std::string error;
         auto why = engine::data_folder::refusal::unsafe;
         if (dir.empty())
-            error = "no home folder (HOME is unset and the user database has none for this user): "
-                    "give the data folder with --data-dir DIR";
+            error =
+                "no home folder (HOME is unset and the user database has none for this user): "
+                "give the data folder with --data-dir DIR";
         else
             folder = engine::data_folder::claim(dir, why, error);
         if (!folder) {

@@ -1,7 +1,6 @@
 // Cost of the engine's frame loop itself: an empty frame with 1,000 objects that each
 // carry a no-op frame-update component. Reports frames per second.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,7 +37,8 @@ void empty_frame_1000_objects(benchmark::State& state) {
         for (int i = 0; i < 1000; ++i) rt.create_object("o" + std::to_string(i)).add_component<noop>();
         rt.frame(1.0 / 60);
         for (auto _ : state) rt.frame(1.0 / 60);
-        state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["frames_per_second"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
     std::filesystem::remove_all(root);
 }

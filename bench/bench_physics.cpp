@@ -223,7 +223,8 @@ struct bare_world {
         // The same ground as the engine makes: a flat height field of 25 m tiles.
         const int tiles = 28;
         ground_heights.assign(std::size_t(tiles + 1) * (tiles + 1), 0.0f);
-        auto* ground = shape<btHeightfieldTerrainShape>(tiles + 1, tiles + 1, ground_heights.data(), 1.0f, 0.0f, 0.0f, 1, PHY_FLOAT, false);
+        auto* ground = shape<btHeightfieldTerrainShape>(tiles + 1, tiles + 1, ground_heights.data(), 1.0f, 0.0f, 0.0f,
+                                                        1, PHY_FLOAT, false);
         ground->setLocalScaling(btVector3(700.0f / tiles, 1.0f, 700.0f / tiles));
         world.addRigidBody(body(0, ground, btTransform::getIdentity()), g_static, static_mask);
         for (auto& b : boxes()) {

@@ -2,7 +2,6 @@
 // objects, tearing the previous copy down and making the new one live (one frame with
 // the load at its end). Also the time from nothing to the first physics step of a run.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>

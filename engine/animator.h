@@ -14,11 +14,11 @@ namespace engine {
 
 class animator : public component {
 public:
-    float duration = 1.5f;          // seconds of game time to the end pose
-    glm::vec3 axis{0, 0, 1};        // own axis of the turn
-    float degrees = 0.0f;           // turn at the end pose
-    glm::vec3 move{0.0f};           // local move at the end pose
-    float hold = -1.0f;             // seconds at the end pose before going back; < 0 stays
+    float duration = 1.5f;    // seconds of game time to the end pose
+    glm::vec3 axis{0, 0, 1};  // own axis of the turn
+    float degrees = 0.0f;     // turn at the end pose
+    glm::vec3 move{0.0f};     // local move at the end pose
+    float hold = -1.0f;       // seconds at the end pose before going back; < 0 stays
     // 0 at rest, 1 at the end pose.
     float progress() const;
     static void describe(type_builder<animator>& t);

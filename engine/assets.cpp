@@ -7,11 +7,16 @@ namespace engine {
 
 const char* asset_kind_name(asset_kind k) {
     switch (k) {
-        case asset_kind::clip: return "clip";
-        case asset_kind::sprite: return "sprite";
-        case asset_kind::texture: return "texture";
-        case asset_kind::material: return "material";
-        case asset_kind::sky: return "sky";
+        case asset_kind::clip:
+            return "clip";
+        case asset_kind::sprite:
+            return "sprite";
+        case asset_kind::texture:
+            return "texture";
+        case asset_kind::material:
+            return "material";
+        case asset_kind::sky:
+            return "sky";
     }
     return "?";
 }

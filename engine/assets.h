@@ -5,12 +5,11 @@
 #pragma once
 
 #include <array>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -33,9 +32,9 @@ class audio_clip : public asset {
 public:
     explicit audio_clip(std::string n) : asset(asset_kind::clip, std::move(n)) {}
     static constexpr asset_kind static_kind = asset_kind::clip;
-    std::string file;       // under assets/sounds/
-    double length = 1.0;    // seconds
-    std::string caption;    // shown for spoken prompts when captions are on
+    std::string file;     // under assets/sounds/
+    double length = 1.0;  // seconds
+    std::string caption;  // shown for spoken prompts when captions are on
     // Looped recordings of one sound at points across a range (an engine at idle, at
     // low, mid and high revs), in rising order of `at` (0..1). A player that can mix
     // plays them all and weighs them by the source's layer position; `file` is what one
@@ -57,8 +56,8 @@ class texture : public asset {
 public:
     explicit texture(std::string n) : asset(asset_kind::texture, std::move(n)) {}
     static constexpr asset_kind static_kind = asset_kind::texture;
-    std::string file;                 // a PNG, or empty for a procedural pattern
-    std::string pattern;              // "checker", "stripes", "asphalt", ...
+    std::string file;     // a PNG, or empty for a procedural pattern
+    std::string pattern;  // "checker", "stripes", "asphalt", ...
     glm::vec4 color_a{1.0f}, color_b{0.5f, 0.5f, 0.5f, 1.0f};
 };
 
@@ -67,7 +66,7 @@ public:
     explicit sprite(std::string n) : asset(asset_kind::sprite, std::move(n)) {}
     static constexpr asset_kind static_kind = asset_kind::sprite;
     std::string file;
-    std::string glyph;                // drawn symbol when there is no file ("D", "N", "R", a lock, ...)
+    std::string glyph;  // drawn symbol when there is no file ("D", "N", "R", a lock, ...)
     glm::vec4 color{1.0f};
 };
 

@@ -24,9 +24,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "engine/physics_world.h"
 

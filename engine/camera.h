@@ -1,6 +1,7 @@
 // A camera. The desktop client draws the scene from every active camera, in depth order
 // (a higher depth draws over a lower one); a camera with a target texture draws into it
-// instead (the cab's mirror view, drawn reversed as a mirror shows it). The far clip distance hides what lies beyond it.
+// instead (the cab's mirror view, drawn reversed as a mirror shows it). The far clip distance hides what lies beyond
+// it.
 #pragma once
 
 #include <string>

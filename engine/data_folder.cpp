@@ -80,7 +80,7 @@ std::unique_ptr<data_folder> data_folder::claim(const std::filesystem::path& dir
                 (errno == ELOOP ? std::string("it is a symbolic link") : errno_text(errno));
         return nullptr;
     }
-    if (struct stat lst {}; ::fstat(fd, &lst) != 0 || !S_ISREG(lst.st_mode)) {
+    if (struct stat lst{}; ::fstat(fd, &lst) != 0 || !S_ISREG(lst.st_mode)) {
         ::close(fd);
         error = "the lock file " + lock_file.string() + " is not a regular file";
         return nullptr;

@@ -26,14 +26,15 @@ void diagnostic_log::open_file(const std::filesystem::path& file) {
     std::string refusal;
     if (fd < 0) {
         refusal = errno == ELOOP ? "it is a symbolic link" : std::generic_category().message(errno);
-    } else if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    } else if (struct stat st{}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         refusal = "it is not a regular file";
         ::close(fd);
         fd = -1;
     }
     std::lock_guard lock(mutex_);
     if (fd < 0) {
-        std::cerr << "diagnostic log: cannot open " << file.string() << " (" << refusal << "), logging to memory only\n";
+        std::cerr << "diagnostic log: cannot open " << file.string() << " (" << refusal
+                  << "), logging to memory only\n";
         return;
     }
     if (fd_ >= 0) ::close(fd_);

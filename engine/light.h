@@ -3,9 +3,8 @@
 // at its object and lights a cone along +z, fading out to `range` metres.
 #pragma once
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/type_registry.h"

@@ -19,10 +19,9 @@
 // builders are app/desktop/mesh_builder.cpp.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/assets.h"
 #include "engine/component.h"

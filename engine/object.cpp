@@ -58,9 +58,7 @@ component& object::add_component(std::unique_ptr<component> c) {
 
 void object::bump_revision() { ++revision_; }
 
-std::uint64_t object::transform_revision() const {
-    return revision_ + (parent_ ? parent_->transform_revision() : 0);
-}
+std::uint64_t object::transform_revision() const { return revision_ + (parent_ ? parent_->transform_revision() : 0); }
 
 void object::set_local_position(glm::vec3 p) {
     local_position_ = p;
@@ -89,13 +87,17 @@ glm::vec3 object::position() const {
 glm::quat object::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
 
 void object::set_position(glm::vec3 world) {
-    if (!parent_) set_local_position(world);
-    else set_local_position(glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(world, 1.0f)));
+    if (!parent_)
+        set_local_position(world);
+    else
+        set_local_position(glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(world, 1.0f)));
 }
 
 void object::set_rotation(glm::quat world) {
-    if (!parent_) set_local_rotation(world);
-    else set_local_rotation(glm::inverse(parent_->rotation()) * world);
+    if (!parent_)
+        set_local_rotation(world);
+    else
+        set_local_rotation(glm::inverse(parent_->rotation()) * world);
 }
 
 void object::rotate_self(glm::vec3 local_axis, float degrees) {

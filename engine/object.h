@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace engine {
 
@@ -96,9 +95,9 @@ private:
     std::string tag_ = "Untagged";
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
-    bool live_ = false;        // has been through the scene's first activation pass
-    bool destroyed_ = false;   // destroy asked; torn down at the end of the frame
-    bool survives_ = false;    // kept across scene loads
+    bool live_ = false;       // has been through the scene's first activation pass
+    bool destroyed_ = false;  // destroy asked; torn down at the end of the frame
+    bool survives_ = false;   // kept across scene loads
     object* parent_ = nullptr;
     std::vector<std::unique_ptr<object>> children_;
     std::vector<std::unique_ptr<component>> components_;

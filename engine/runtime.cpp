@@ -50,7 +50,6 @@
 
 #include <algorithm>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/diagnostic_log.h"
@@ -276,7 +275,8 @@ void runtime::flush_destroyed() {
             auto drop = [&](std::vector<std::unique_ptr<object>>& list) {
                 list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == o; }), list.end());
             };
-            if (o->parent_) drop(o->parent_->children_);
+            if (o->parent_)
+                drop(o->parent_->children_);
             else {
                 drop(scene_roots_);
                 drop(kept_roots_);
@@ -412,8 +412,10 @@ void runtime::keep_across_loads(object& o) {
 object& runtime::create_object(std::string name, object* parent) {
     auto o = std::make_unique<object>(std::move(name), *this);
     object* raw = o.get();
-    if (parent) parent->add_child(std::move(o));
-    else scene_roots_.push_back(std::move(o));
+    if (parent)
+        parent->add_child(std::move(o));
+    else
+        scene_roots_.push_back(std::move(o));
     raw->refresh_hierarchy_flags();
     go_live(*raw);
     return *raw;

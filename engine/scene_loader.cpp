@@ -13,10 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <sstream>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/diagnostic_log.h"
 #include "engine/mesh_renderer.h"
@@ -219,7 +218,8 @@ bool scene_loader::read_file(const std::filesystem::path& file, std::vector<std:
     }
     if (++files_read_ > max_files_read) {
         if (files_read_ == max_files_read + 1)
-            fail("include", "more than " + std::to_string(max_files_read) + " files read (the same files included over and over?)");
+            fail("include", "more than " + std::to_string(max_files_read) +
+                                " files read (the same files included over and over?)");
         return false;
     }
     chain.push_back(key);
@@ -239,7 +239,8 @@ bool scene_loader::read_file(const std::filesystem::path& file, std::vector<std:
         if (k != "include" && k != "assets" && k != "prefabs" && k != "render" && k != "objects")
             fail("", "unknown key '" + k + "'");
     if (j.contains("include")) {
-        if (!j["include"].is_array()) fail("include", "must be an array of file names");
+        if (!j["include"].is_array())
+            fail("include", "must be an array of file names");
         else
             for (auto& inc : j["include"]) {
                 if (!inc.is_string() || !safe_relative(inc.get<std::string>())) {
@@ -251,7 +252,8 @@ bool scene_loader::read_file(const std::filesystem::path& file, std::vector<std:
     }
     if (j.contains("assets")) read_assets(j["assets"], file.filename().string());
     if (j.contains("prefabs")) {
-        if (!j["prefabs"].is_object()) fail("prefabs", "must be an object");
+        if (!j["prefabs"].is_object())
+            fail("prefabs", "must be an object");
         else
             for (auto& [name, p] : j["prefabs"].items()) prefabs_[name] = p;
     }
@@ -269,19 +271,25 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
         if (!def.contains(key)) return;
         float f[4] = {0, 0, 0, 1};
         const auto& v = def[key];
-        if (read_floats(v, f, 4) || read_floats(v, f, 3)) out = {f[0], f[1], f[2], v.size() == 4 ? f[3] : 1.0f};
-        else fail(at, std::string(key) + ": expected [r, g, b] or [r, g, b, a]");
+        if (read_floats(v, f, 4) || read_floats(v, f, 3))
+            out = {f[0], f[1], f[2], v.size() == 4 ? f[3] : 1.0f};
+        else
+            fail(at, std::string(key) + ": expected [r, g, b] or [r, g, b, a]");
     };
     auto vec3 = [&](const json& def, const char* key, glm::vec3& out, const std::string& at) {
         if (!def.contains(key)) return;
         float f[3];
-        if (read_floats(def[key], f, 3)) out = {f[0], f[1], f[2]};
-        else fail(at, std::string(key) + ": expected [r, g, b]");
+        if (read_floats(def[key], f, 3))
+            out = {f[0], f[1], f[2]};
+        else
+            fail(at, std::string(key) + ": expected [r, g, b]");
     };
     auto str = [&](const json& def, const char* key, std::string& out, const std::string& at) {
         if (!def.contains(key)) return;
-        if (def[key].is_string()) out = def[key].get<std::string>();
-        else fail(at, std::string(key) + ": expected a string");
+        if (def[key].is_string())
+            out = def[key].get<std::string>();
+        else
+            fail(at, std::string(key) + ": expected a string");
     };
     // Materials name textures, so textures come first.
     const char* order[] = {"textures", "clips", "sprites", "skies", "materials"};
@@ -308,18 +316,21 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                 str(def, "file", a->file, at);
                 str(def, "caption", a->caption, at);
                 if (def.contains("length")) {
-                    if (def["length"].is_number() && def["length"].get<double>() > 0) a->length = def["length"].get<double>();
-                    else fail(at, "length: expected a positive number of seconds");
+                    if (def["length"].is_number() && def["length"].get<double>() > 0)
+                        a->length = def["length"].get<double>();
+                    else
+                        fail(at, "length: expected a positive number of seconds");
                 }
-                if (!a->file.empty() && !safe_relative(a->file)) fail(at, "file: must name a file inside the assets folder");
+                if (!a->file.empty() && !safe_relative(a->file))
+                    fail(at, "file: must name a file inside the assets folder");
                 if (def.contains("layers")) {
                     const json& ls = def["layers"];
                     if (!ls.is_array() || ls.empty()) fail(at, "layers: expected a list of {\"file\", \"at\"}");
                     for (std::size_t i = 0; ls.is_array() && i < ls.size(); ++i) {
                         const std::string lat = at + ".layers." + std::to_string(i);
                         audio_clip::layer l;
-                        if (!ls[i].is_object() || !ls[i].contains("file") || !ls[i]["file"].is_string() || !ls[i].contains("at") ||
-                            !read_float(ls[i]["at"], l.at)) {
+                        if (!ls[i].is_object() || !ls[i].contains("file") || !ls[i]["file"].is_string() ||
+                            !ls[i].contains("at") || !read_float(ls[i]["at"], l.at)) {
                             fail(lat, "expected {\"file\": a sound file, \"at\": a number from 0 to 1}");
                             continue;
                         }
@@ -327,7 +338,8 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                         if (!safe_relative(l.file)) fail(lat, "file: must name a file inside the assets folder");
                         if (!(l.at >= 0.0f && l.at <= 1.0f)) fail(lat, "at: expected a number from 0 to 1");
                         // The cross-fade needs each layer above the one before it.
-                        else if (!a->layers.empty() && !(l.at > a->layers.back().at)) fail(lat, "at: must be above the layer before");
+                        else if (!a->layers.empty() && !(l.at > a->layers.back().at))
+                            fail(lat, "at: must be above the layer before");
                         a->layers.push_back(std::move(l));
                     }
                 }
@@ -338,14 +350,16 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                 str(def, "pattern", a->pattern, at);
                 color(def, "a", a->color_a, at);
                 color(def, "b", a->color_b, at);
-                if (!a->file.empty() && !safe_relative(a->file)) fail(at, "file: must name a file inside the assets folder");
+                if (!a->file.empty() && !safe_relative(a->file))
+                    fail(at, "file: must name a file inside the assets folder");
                 new_assets_.push_back(std::move(a));
             } else if (k == "sprites") {
                 auto a = std::make_unique<sprite>(name);
                 str(def, "file", a->file, at);
                 str(def, "glyph", a->glyph, at);
                 color(def, "color", a->color, at);
-                if (!a->file.empty() && !safe_relative(a->file)) fail(at, "file: must name a file inside the assets folder");
+                if (!a->file.empty() && !safe_relative(a->file))
+                    fail(at, "file: must name a file inside the assets folder");
                 new_assets_.push_back(std::move(a));
             } else if (k == "skies") {
                 auto a = std::make_unique<sky_material>(name);
@@ -362,7 +376,8 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                         const auto tn = def["texture"].get<std::string>();
                         t = rt_.assets().find<texture>(tn);
                         for (auto& s : new_assets_)
-                            if (!t && s->kind() == asset_kind::texture && s->name() == tn) t = static_cast<texture*>(s.get());
+                            if (!t && s->kind() == asset_kind::texture && s->name() == tn)
+                                t = static_cast<texture*>(s.get());
                     }
                     if (!t) fail(at, "texture: link to missing texture");
                     a->main_texture = t;
@@ -384,8 +399,9 @@ json scene_loader::expand_prefab(const json& j, const std::string& where, std::v
         return copy;
     }
     const std::string name = j["prefab"].get<std::string>();
-    const bool again = std::find(chain.begin(), chain.end(), name) != chain.end() ||
-                       std::find(enclosing_prefabs_.begin(), enclosing_prefabs_.end(), name) != enclosing_prefabs_.end();
+    const bool again =
+        std::find(chain.begin(), chain.end(), name) != chain.end() ||
+        std::find(enclosing_prefabs_.begin(), enclosing_prefabs_.end(), name) != enclosing_prefabs_.end();
     if (again) {
         fail(where, "prefab '" + name + "' holds itself");
         return json::object();
@@ -451,11 +467,15 @@ std::unique_ptr<object> scene_loader::build_object(const json& raw, object* pare
     for (auto& [k, v] : j.items()) {
         if (k == "name" || k == "components" || k == "children") continue;
         if (k == "tag") {
-            if (v.is_string()) o->set_tag(v.get<std::string>());
-            else fail(path, "tag: expected a string");
+            if (v.is_string())
+                o->set_tag(v.get<std::string>());
+            else
+                fail(path, "tag: expected a string");
         } else if (k == "active") {
-            if (v.is_boolean()) o->active_self_ = v.get<bool>();
-            else fail(path, "active: expected true or false");
+            if (v.is_boolean())
+                o->active_self_ = v.get<bool>();
+            else
+                fail(path, "active: expected true or false");
         } else if (k == "position" || k == "scale" || k == "rotation") {
             float f[3];
             if (!read_floats(v, f, 3)) {
@@ -463,15 +483,19 @@ std::unique_ptr<object> scene_loader::build_object(const json& raw, object* pare
                 continue;
             }
             glm::vec3 vec(f[0], f[1], f[2]);
-            if (k == "position") o->local_position_ = vec;
-            else if (k == "scale") o->local_scale_ = vec;
-            else o->local_rotation_ = glm::quat(glm::radians(vec));
+            if (k == "position")
+                o->local_position_ = vec;
+            else if (k == "scale")
+                o->local_scale_ = vec;
+            else
+                o->local_rotation_ = glm::quat(glm::radians(vec));
         } else {
             fail(path, "unknown key '" + k + "'");
         }
     }
     if (j.contains("components")) {
-        if (!j["components"].is_array()) fail(path, "components: must be an array");
+        if (!j["components"].is_array())
+            fail(path, "components: must be an array");
         else
             for (auto& cj : j["components"]) {
                 if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
@@ -490,8 +514,10 @@ std::unique_ptr<object> scene_loader::build_object(const json& raw, object* pare
                 for (auto& [fk, fv] : cj.items()) {
                     if (fk == "type") continue;
                     if (fk == "enabled") {
-                        if (fv.is_boolean()) raw_c->enabled_ = fv.get<bool>();
-                        else fail(path, type + ".enabled: expected true or false");
+                        if (fv.is_boolean())
+                            raw_c->enabled_ = fv.get<bool>();
+                        else
+                            fail(path, type + ".enabled: expected true or false");
                         continue;
                     }
                     const field_desc* f = t->field(fk);
@@ -507,13 +533,15 @@ std::unique_ptr<object> scene_loader::build_object(const json& raw, object* pare
                     }
                 }
                 for (auto& f : t->fields)
-                    if (f.bind && f.required && !cj.contains(f.name)) fail(path, type + "." + f.name + ": required link is missing");
+                    if (f.bind && f.required && !cj.contains(f.name))
+                        fail(path, type + "." + f.name + ": required link is missing");
                 o->add_component(std::move(c));
                 if (has_links) links_.push_back({o.get(), raw_c, cj});
             }
     }
     if (j.contains("children")) {
-        if (!j["children"].is_array()) fail(path, "children: must be an array");
+        if (!j["children"].is_array())
+            fail(path, "children: must be an array");
         else {
             enclosing_prefabs_.insert(enclosing_prefabs_.end(), prefabs.begin(), prefabs.end());
             for (auto& ch : j["children"]) {
@@ -550,7 +578,8 @@ std::optional<built_scene> scene_loader::load_checked(const std::filesystem::pat
     }
     built_scene out;
     if (root_.contains("objects")) {
-        if (!root_["objects"].is_array()) fail("objects", "must be an array");
+        if (!root_["objects"].is_array())
+            fail("objects", "must be an array");
         else
             for (auto& oj : root_["objects"]) {
                 auto o = build_object(oj, nullptr, "", 0);
@@ -572,16 +601,19 @@ std::optional<built_scene> scene_loader::load_checked(const std::filesystem::pat
     }
     if (root_.contains("render")) {
         const auto& r = root_["render"];
-        if (!r.is_object()) fail("render", "must be an object");
+        if (!r.is_object())
+            fail("render", "must be an object");
         else
             for (auto& [k, v] : r.items()) {
                 if (k == "sky") {
-                    auto* s = v.is_string() ? static_cast<sky_material*>(res.find_asset(asset_kind::sky, v.get<std::string>()))
-                                            : nullptr;
+                    auto* s = v.is_string()
+                                  ? static_cast<sky_material*>(res.find_asset(asset_kind::sky, v.get<std::string>()))
+                                  : nullptr;
                     if (!s) fail("render", "sky: link to missing sky");
                     out.render.sky = s;
                 } else if (k == "ambient") {
-                    if (!read_float(v, out.render.ambient_intensity)) fail("render", "ambient: expected a finite number");
+                    if (!read_float(v, out.render.ambient_intensity))
+                        fail("render", "ambient: expected a finite number");
                 } else {
                     fail("render", "unknown key '" + k + "'");
                 }

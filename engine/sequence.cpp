@@ -42,9 +42,8 @@ void sequence_scheduler::resume_due() {
                                        [&](const entry& e) { return e.due > now_ + due_epsilon; });
     std::vector<entry> due(split, waiting_.end());
     waiting_.erase(split, waiting_.end());
-    std::sort(due.begin(), due.end(), [](const entry& a, const entry& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const entry& a, const entry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     // Owners are torn down only at the end of the frame, so every owner here is still in
     // memory; one whose destruction was asked earlier in this pass no longer runs.
     for (auto& e : due)

@@ -9,11 +9,12 @@
 // is destroyed mid-wait) when that component is destroyed, not when it is disabled.
 #pragma once
 
-#include "engine/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
+
+#include "engine/coroutine.h"
 
 namespace engine {
 

@@ -73,7 +73,8 @@ store_medium::reading store_file::read(std::size_t max_bytes) {
             return r;
         }
         r.what = found::unreadable;
-        r.reason = S_ISLNK(st.st_mode) ? "not a regular file but a symbolic link" : "cannot open it: " + errno_text(err);
+        r.reason =
+            S_ISLNK(st.st_mode) ? "not a regular file but a symbolic link" : "cannot open it: " + errno_text(err);
         return r;
     }
     struct stat st {};

@@ -1,9 +1,8 @@
 // An on-screen text. Its enabled flag decides whether it is drawn.
 #pragma once
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/type_registry.h"

@@ -15,16 +15,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
 #include "engine/component.h"
@@ -88,7 +87,7 @@ public:
 };
 
 struct static_field_desc {
-    std::string owner;   // class name
+    std::string owner;  // class name
     std::string name;
     value_kind kind = value_kind::integer;
     std::function<nlohmann::json()> get;
@@ -125,12 +124,18 @@ struct is_vector<std::vector<T, A>> : std::true_type {
 
 template <class M>
 constexpr value_kind scalar_kind() {
-    if constexpr (std::is_same_v<M, bool>) return value_kind::boolean;
-    else if constexpr (std::is_same_v<M, std::int32_t>) return value_kind::integer;
-    else if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double>) return value_kind::number;
-    else if constexpr (std::is_same_v<M, std::string>) return value_kind::text;
-    else if constexpr (std::is_same_v<M, glm::vec3>) return value_kind::vec3;
-    else static_assert(sizeof(M) == 0, "unsupported field type");
+    if constexpr (std::is_same_v<M, bool>)
+        return value_kind::boolean;
+    else if constexpr (std::is_same_v<M, std::int32_t>)
+        return value_kind::integer;
+    else if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double>)
+        return value_kind::number;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return value_kind::text;
+    else if constexpr (std::is_same_v<M, glm::vec3>)
+        return value_kind::vec3;
+    else
+        static_assert(sizeof(M) == 0, "unsupported field type");
 }
 
 nlohmann::json to_json_value(bool v);
@@ -181,7 +186,8 @@ template <class P>
 link_target target_of(P p) {
     using T = std::remove_pointer_t<P>;
     link_target t;
-    if constexpr (std::is_same_v<T, object>) t.obj = p;
+    if constexpr (std::is_same_v<T, object>)
+        t.obj = p;
     else if constexpr (std::is_base_of_v<component, T>) {
         t.comp = p;
         if (p) t.obj = &p->owner();
@@ -193,9 +199,12 @@ link_target target_of(P p) {
 template <class P>
 constexpr value_kind link_kind() {
     using T = std::remove_pointer_t<P>;
-    if constexpr (std::is_same_v<T, object>) return value_kind::object_ref;
-    else if constexpr (std::is_base_of_v<component, T>) return value_kind::component_ref;
-    else return value_kind::asset_ref;
+    if constexpr (std::is_same_v<T, object>)
+        return value_kind::object_ref;
+    else if constexpr (std::is_base_of_v<component, T>)
+        return value_kind::component_ref;
+    else
+        return value_kind::asset_ref;
 }
 }  // namespace detail
 
@@ -339,8 +348,7 @@ bool type_registry::add(std::string name) {
 }  // namespace engine
 
 // Registers a component class under its own name.
-#define HR_COMPONENT(cls) \
-    static const bool hr_registered_##cls = ::engine::type_registry::instance().add<cls>(#cls);
+#define HR_COMPONENT(cls) static const bool hr_registered_##cls = ::engine::type_registry::instance().add<cls>(#cls);
 // Registers a component class under another name (engine types keep their C++ names).
 #define HR_COMPONENT_AS(cls, name) \
     static const bool hr_registered_##cls = ::engine::type_registry::instance().add<cls>(name);

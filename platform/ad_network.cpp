@@ -37,8 +37,7 @@ void ad_network::initialize(std::string app_id) {
     app_id_ = std::move(app_id);
 }
 
-std::shared_ptr<banner_view> ad_network::create_banner(std::string unit, int width, int height,
-                                                       banner_corner corner) {
+std::shared_ptr<banner_view> ad_network::create_banner(std::string unit, int width, int height, banner_corner corner) {
     std::shared_ptr<banner_view> view(new banner_view(this, std::move(unit), width, height, corner));
     std::lock_guard lock(mutex_);
     forget_gone(banners_);
@@ -109,8 +108,8 @@ void ad_network::pump(double real_dt) {
         now_ += std::max(real_dt, 0.0);
         // Timers set while these fire wait for the next pump, so a handler's load never
         // completes inside the pump that ran the handler.
-        const auto split = std::partition(timers_.begin(), timers_.end(),
-                                          [this](const timer& t) { return t.due > now_ + due_slack; });
+        const auto split =
+            std::partition(timers_.begin(), timers_.end(), [this](const timer& t) { return t.due > now_ + due_slack; });
         std::vector<timer> due(std::make_move_iterator(split), std::make_move_iterator(timers_.end()));
         timers_.erase(split, timers_.end());
         std::sort(due.begin(), due.end(),

@@ -89,7 +89,7 @@ private:
         std::function<void()> fire;  // with mutex_ held
     };
     struct raised_event {
-        std::weak_ptr<const void> target;  // dropped if the advert is gone by then
+        std::weak_ptr<const void> target;                // dropped if the advert is gone by then
         std::function<std::function<void()>()> handler;  // reads the slot, with mutex_ held
     };
 

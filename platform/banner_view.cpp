@@ -63,12 +63,18 @@ void banner_view::raise_locked(std::function<void()> banner_view::*slot) {
 
 std::string_view state_name(banner_view::state s) {
     switch (s) {
-        case banner_view::state::none: return "none";
-        case banner_view::state::loading: return "loading";
-        case banner_view::state::shown: return "shown";
-        case banner_view::state::hidden: return "hidden";
-        case banner_view::state::failed: return "failed";
-        case banner_view::state::destroyed: return "destroyed";
+        case banner_view::state::none:
+            return "none";
+        case banner_view::state::loading:
+            return "loading";
+        case banner_view::state::shown:
+            return "shown";
+        case banner_view::state::hidden:
+            return "hidden";
+        case banner_view::state::failed:
+            return "failed";
+        case banner_view::state::destroyed:
+            return "destroyed";
     }
     return "none";
 }

@@ -91,8 +91,10 @@ void follow_camera::update() {
     const glm::vec3 want = clear_to(look, look + back_dir * arm);
     // Pulled in at once (never through a wall), let out smoothly.
     const float want_reach = glm::length(want - look);
-    if (fresh_ || want_reach < reach_) reach_ = want_reach;
-    else reach_ += (want_reach - reach_) * follow(smoothing, dt);
+    if (fresh_ || want_reach < reach_)
+        reach_ = want_reach;
+    else
+        reach_ += (want_reach - reach_) * follow(smoothing, dt);
     at_ = look + back_dir * reach_;
     owner().set_position(at_);
     owner().look_at(look);

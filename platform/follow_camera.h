@@ -23,7 +23,7 @@ public:
     float smoothing = 0.35f;
     // Degrees the view turns ahead per degree a second of the vehicle's yaw rate.
     float turn_lead = 0.35f;
-    float radius = 0.5f;               // the camera's sphere for the scenery test
+    float radius = 0.5f;  // the camera's sphere for the scenery test
 
     // The player swinging the camera round: degrees to the right and up, added to the
     // present swing; `held` true while the drag or stick goes on.
@@ -45,8 +45,8 @@ private:
 
     bool fresh_ = true;
     bool held_ = false;
-    float yaw_ = 0.0f;         // smoothed heading of the view, degrees
-    float lead_ = 0.0f;        // smoothed look into the turn, degrees
+    float yaw_ = 0.0f;   // smoothed heading of the view, degrees
+    float lead_ = 0.0f;  // smoothed look into the turn, degrees
     float last_heading_ = 0.0f;
     float swing_yaw_ = 0.0f, swing_pitch_ = 0.0f;
     float reach_ = 0.0f;

@@ -8,7 +8,8 @@ namespace platform {
 
 void* solid_ray_caster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     struct callback : btCollisionWorld::ClosestRayResultCallback {
-        callback(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), self(s) {}
+        callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+            : ClosestRayResultCallback(a, b), self(s) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
         }

@@ -92,7 +92,8 @@ glm::vec2 route_guide::ahead_of(glm::vec2 cur, float distance) const {
 
 route_guidance route_guide::update(glm::vec2 position, float heading, const std::vector<route_sight>& sights) {
     route_guidance g;
-    if (points_.empty() || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(heading)) return g;
+    if (points_.empty() || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(heading))
+        return g;
     const glm::vec2 facing = facing_of(heading);
     if (!started_) {
         from_ = position;

@@ -6,10 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace platform {
 
@@ -19,8 +18,8 @@ struct route_stop_point {
 };
 
 struct route_sight {
-    glm::vec2 at;          // world x, z
-    std::string label;     // as shown: "TOLL", "STOP", "BAY"
+    glm::vec2 at;       // world x, z
+    std::string label;  // as shown: "TOLL", "STOP", "BAY"
 };
 
 struct route_guidance {
@@ -29,7 +28,7 @@ struct route_guidance {
     // The way to go, degrees from the vehicle's nose (from its tail while backing up),
     // positive to the right.
     float bearing = 0.0f;
-    bool reverse = false;   // the present leg is driven backing up
+    bool reverse = false;  // the present leg is driven backing up
     event next = event::none;
     float distance = 0.0f;  // m along the route to `next`
     std::string label;      // the sight's label for event::sight
@@ -47,10 +46,10 @@ public:
     std::size_t next_point() const { return next_; }
     std::size_t point_count() const { return points_.size(); }
 
-    static constexpr float lookahead = 10.0f;    // m: where the arrow points along the route
-    static constexpr float turn_degrees = 35.0f; // a bend at least this sharp is a turn
+    static constexpr float lookahead = 10.0f;     // m: where the arrow points along the route
+    static constexpr float turn_degrees = 35.0f;  // a bend at least this sharp is a turn
     static constexpr float sight_reach = 12.0f;
-    static constexpr float horizon = 800.0f;     // m ahead looked at for events
+    static constexpr float horizon = 800.0f;  // m ahead looked at for events
 
 private:
     void rejoin(glm::vec2 position, glm::vec2 facing);

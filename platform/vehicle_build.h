@@ -14,14 +14,14 @@ namespace platform {
 
 class vehicle_build : public engine::component {
 public:
-    float mass = 12000.0f;              // kg
+    float mass = 12000.0f;  // kg
     std::int32_t axles = 2;
-    float wheelbase = 6.0f;             // m, front axle to the rear one
-    float track = 2.1f;                 // m
-    float max_steer_degrees = 38.0f;    // full lock of the front wheels
-    float lateral_g = 0.3f;             // sideways pull of a full input at speed, in g
-    float steer_seconds = 1.5f;         // keys and buttons: centre to full lock at a crawl
-    float brake_deceleration = 6.5f;    // m/s² the full brake asks of the wheels
+    float wheelbase = 6.0f;           // m, front axle to the rear one
+    float track = 2.1f;               // m
+    float max_steer_degrees = 38.0f;  // full lock of the front wheels
+    float lateral_g = 0.3f;           // sideways pull of a full input at speed, in g
+    float steer_seconds = 1.5f;       // keys and buttons: centre to full lock at a crawl
+    float brake_deceleration = 6.5f;  // m/s² the full brake asks of the wheels
 
     static void describe(engine::type_builder<vehicle_build>& t);
 };

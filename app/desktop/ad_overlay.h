@@ -38,7 +38,8 @@ public:
     static screen_rect close_rect(glm::vec2 screen);
 
     // Draws what `s` shows; returns what the player (or the finished countdown) did.
-    ad_choice draw(const ad_screen& s, ImDrawList* dl, ImFont* font, glm::vec2 screen, const pointer_input& p, double real_dt);
+    ad_choice draw(const ad_screen& s, ImDrawList* dl, ImFont* font, glm::vec2 screen, const pointer_input& p,
+                   double real_dt);
     // Hands the choice to the run's network.
     static void apply(engine::runtime& rt, ad_choice c);
     // Whether the pointer is kept from the game's UI this frame.

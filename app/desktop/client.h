@@ -13,12 +13,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/notices.h"
@@ -57,11 +56,11 @@ struct client_options {
     int width = 1280, height = 720;  // window size in screen coordinates
     bool sound = true;
     bool vsync = true;
-    int frame_cap = 144;             // frames a second at most when vsync is off or unavailable
-    bool hidden = false;             // no window on the desktop (tests, scenario pictures)
+    int frame_cap = 144;               // frames a second at most when vsync is off or unavailable
+    bool hidden = false;               // no window on the desktop (tests, scenario pictures)
     std::filesystem::path screenshot;  // written at the end of a run of `frames` frames
-    int frames = 0;                  // stop after this many frames (0: until the player quits)
-    double fixed_dt = 0.0;           // > 0: each frame advances this much instead of real time
+    int frames = 0;                    // stop after this many frames (0: until the player quits)
+    double fixed_dt = 0.0;             // > 0: each frame advances this much instead of real time
     // The picture preset for this run; without it the one kept in settings.json, and on
     // the first run the one the frame times pick (which is then kept). Hidden windows
     // (tests, scenario pictures) read no settings and draw `high` unless told.

@@ -28,23 +28,40 @@ namespace {
 std::optional<front_end::action> game_action(action a) {
     using g = front_end::action;
     switch (a) {
-    case action::engine: return g::start_engine;
-    case action::forward: return g::forward;
-    case action::reverse: return g::reverse;
-    case action::left_indicator: return g::left_indicator;
-    case action::right_indicator: return g::right_indicator;
-    case action::headlights: return g::headlights;
-    case action::mirror: return g::mirror;
-    case action::seat_belt: return g::seat_belt;
-    case action::announcement: return g::announcement;
-    case action::camera: return g::camera;
-    case action::control_scheme: return g::control_scheme;
-    case action::brake_sound: return g::brake_sound;
-    case action::respawn: return g::respawn;
-    case action::door: return g::open_door;
-    case action::toll_pay: return g::pay_toll;
-    case action::toll_video: return g::toll_video;
-    default: return std::nullopt;
+        case action::engine:
+            return g::start_engine;
+        case action::forward:
+            return g::forward;
+        case action::reverse:
+            return g::reverse;
+        case action::left_indicator:
+            return g::left_indicator;
+        case action::right_indicator:
+            return g::right_indicator;
+        case action::headlights:
+            return g::headlights;
+        case action::mirror:
+            return g::mirror;
+        case action::seat_belt:
+            return g::seat_belt;
+        case action::announcement:
+            return g::announcement;
+        case action::camera:
+            return g::camera;
+        case action::control_scheme:
+            return g::control_scheme;
+        case action::brake_sound:
+            return g::brake_sound;
+        case action::respawn:
+            return g::respawn;
+        case action::door:
+            return g::open_door;
+        case action::toll_pay:
+            return g::pay_toll;
+        case action::toll_video:
+            return g::toll_video;
+        default:
+            return std::nullopt;
     }
 }
 

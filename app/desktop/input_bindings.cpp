@@ -143,7 +143,9 @@ bool input_bindings::from_text(const std::string& text, const std::function<bool
     return true;
 }
 
-std::filesystem::path input_bindings::file_in(const std::filesystem::path& data_dir) { return data_dir / "controls.txt"; }
+std::filesystem::path input_bindings::file_in(const std::filesystem::path& data_dir) {
+    return data_dir / "controls.txt";
+}
 
 bool input_bindings::load(const std::filesystem::path& file, const std::function<bool(const std::string&)>& key_known,
                           std::string& error) {

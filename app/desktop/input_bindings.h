@@ -20,10 +20,33 @@
 namespace desktop {
 
 enum class action {
-    steer_left, steer_right, throttle, brake,
-    engine, forward, reverse, horn, left_indicator, right_indicator, headlights, mirror, seat_belt,
-    announcement, camera, control_scheme, brake_sound, respawn, door, toll_pay, toll_video,
-    pause, help, fullscreen, screenshot, captions, settings,
+    steer_left,
+    steer_right,
+    throttle,
+    brake,
+    engine,
+    forward,
+    reverse,
+    horn,
+    left_indicator,
+    right_indicator,
+    headlights,
+    mirror,
+    seat_belt,
+    announcement,
+    camera,
+    control_scheme,
+    brake_sound,
+    respawn,
+    door,
+    toll_pay,
+    toll_video,
+    pause,
+    help,
+    fullscreen,
+    screenshot,
+    captions,
+    settings,
 };
 
 struct action_info {
@@ -46,11 +69,13 @@ public:
     std::string to_text() const;
     // Reads the file's text over the defaults. False, with `error` saying why, leaves the
     // bindings at the defaults.
-    bool from_text(const std::string& text, const std::function<bool(const std::string&)>& key_known, std::string& error);
+    bool from_text(const std::string& text, const std::function<bool(const std::string&)>& key_known,
+                   std::string& error);
 
     // The file in the data dir: written with the defaults when missing.
     static std::filesystem::path file_in(const std::filesystem::path& data_dir);
-    bool load(const std::filesystem::path& file, const std::function<bool(const std::string&)>& key_known, std::string& error);
+    bool load(const std::filesystem::path& file, const std::function<bool(const std::string&)>& key_known,
+              std::string& error);
     bool save(const std::filesystem::path& file) const;
 
     bool operator==(const input_bindings& o) const { return keys_ == o.keys_; }

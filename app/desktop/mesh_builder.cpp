@@ -49,13 +49,17 @@ public:
     }
 
     // A prism between two rings along `axis` (0 x, 1 y, 2 z), with caps.
-    void cylinder(glm::vec3 centre, float r0, float r1, float length, int axis, int segments, glm::vec4 col, bool caps = true) {
+    void cylinder(glm::vec3 centre, float r0, float r1, float length, int axis, int segments, glm::vec4 col,
+                  bool caps = true) {
         auto at = [&](float ang, float r, float t) {
             glm::vec3 v{0.0f};
             const float c = std::cos(ang) * r, s = std::sin(ang) * r;
-            if (axis == 0) v = {t, c, s};
-            else if (axis == 1) v = {c, t, s};
-            else v = {c, s, t};
+            if (axis == 0)
+                v = {t, c, s};
+            else if (axis == 1)
+                v = {c, t, s};
+            else
+                v = {c, s, t};
             return centre + v;
         };
         const float h = length * 0.5f;
@@ -132,13 +136,17 @@ void road(builder& b, glm::vec3 h) {
 void kerb(builder& b, glm::vec3 h) {
     const int n = std::max(1, int(std::round(h.z * 2 / 1.5f)));
     const float seg = h.z * 2 / n;
-    for (int i = 0; i < n; ++i) b.box({-h.x, -h.y, -h.z + i * seg}, {h.x, h.y, -h.z + (i + 1) * seg}, (i % 2) ? white : glm::vec4{0.8f, 0.1f, 0.1f, 0.5f});
+    for (int i = 0; i < n; ++i)
+        b.box({-h.x, -h.y, -h.z + i * seg}, {h.x, h.y, -h.z + (i + 1) * seg},
+              (i % 2) ? white : glm::vec4{0.8f, 0.1f, 0.1f, 0.5f});
 }
 
 void barrier(builder& b, glm::vec3 h) {
     const int n = 6;
     const float seg = h.x * 2 / n;
-    for (int i = 0; i < n; ++i) b.box({-h.x + i * seg, -h.y, -h.z}, {-h.x + (i + 1) * seg, h.y, h.z}, (i % 2) ? white : glm::vec4{0.9f, 0.1f, 0.1f, 1});
+    for (int i = 0; i < n; ++i)
+        b.box({-h.x + i * seg, -h.y, -h.z}, {-h.x + (i + 1) * seg, h.y, h.z},
+              (i % 2) ? white : glm::vec4{0.9f, 0.1f, 0.1f, 1});
 }
 
 void rail(builder& b, glm::vec3 h) {
@@ -148,7 +156,9 @@ void rail(builder& b, glm::vec3 h) {
         const float z = -h.z + (i + 0.5f) * step;
         b.box({-h.x, -h.y, z - step * 0.2f}, {h.x, -h.y + h.y * 0.8f, z + step * 0.2f}, wood);
     }
-    for (float side : {-0.65f, 0.65f}) b.box({side * h.x - h.x * 0.05f, -h.y * 0.2f, -h.z}, {side * h.x + h.x * 0.05f, h.y, h.z}, {0.55f, 0.55f, 0.58f, 0.4f});
+    for (float side : {-0.65f, 0.65f})
+        b.box({side * h.x - h.x * 0.05f, -h.y * 0.2f, -h.z}, {side * h.x + h.x * 0.05f, h.y, h.z},
+              {0.55f, 0.55f, 0.58f, 0.4f});
 }
 
 void bay_lines(builder& b, glm::vec3 h) {
@@ -188,9 +198,18 @@ const std::map<std::string, shape_fn>& table() {
     static const std::map<std::string, shape_fn> t = {
         {"box", [](builder& b, glm::vec3 h) { b.box(-h, h, body); }},
         {"plane", [](builder& b, glm::vec3 h) { b.flat(-h.x, -h.z, h.x, h.z, h.y, body); }},
-        {"cylinder", [](builder& b, glm::vec3 h) { b.cylinder({0, 0, 0}, 1, 1, h.y * 2, 1, 14, body); }},
-        {"sphere", [](builder& b, glm::vec3 h) { b.sphere({0, 0, 0}, h, 8, 12, body); }},
-        {"cone", [](builder& b, glm::vec3 h) { b.cylinder({0, 0, 0}, 1, 0, h.y * 2, 1, 12, body); }},
+        {"cylinder",
+         [](builder& b, glm::vec3 h) {
+             b.cylinder({0, 0, 0}, 1, 1, h.y * 2, 1, 14, body);
+         }},
+        {"sphere",
+         [](builder& b, glm::vec3 h) {
+             b.sphere({0, 0, 0}, h, 8, 12, body);
+         }},
+        {"cone",
+         [](builder& b, glm::vec3 h) {
+             b.cylinder({0, 0, 0}, 1, 0, h.y * 2, 1, 12, body);
+         }},
         {"road", road},
         {"kerb", kerb},
         {"barrier", barrier},
@@ -219,7 +238,8 @@ mesh_data build_shape(const std::string& shape, glm::vec3 size, bool* known) {
     const glm::vec3 h = glm::max(glm::abs(size), glm::vec3(1e-3f)) * 0.5f;
     auto it = table().find(shape);
     if (known) *known = it != table().end();
-    if (it == table().end()) b.box(-h, h, body);
+    if (it == table().end())
+        b.box(-h, h, body);
     else {
         // Cylinders, cones and spheres of the unit ring are stretched to the box.
         const bool ring = shape == "cylinder" || shape == "cone";
@@ -244,9 +264,12 @@ mesh_data build_shape(const std::string& shape, glm::vec3 size, bool* known) {
         const glm::vec3 a = glm::abs(v.normal);
         const glm::vec3 ext = glm::max(m.max - m.min, glm::vec3(1e-3f));
         const glm::vec3 t = (v.position - m.min) / ext;
-        if (a.y >= a.x && a.y >= a.z) v.uv = {t.x, t.z};
-        else if (a.x >= a.z) v.uv = {t.z, t.y};
-        else v.uv = {t.x, t.y};
+        if (a.y >= a.x && a.y >= a.z)
+            v.uv = {t.x, t.z};
+        else if (a.x >= a.z)
+            v.uv = {t.z, t.y};
+        else
+            v.uv = {t.x, t.y};
     }
     return m;
 }

@@ -46,13 +46,26 @@ std::string minimap_overlay::describe(const platform::route_guidance& g) {
     if (g.arrived) return "ARRIVED";
     const char* what = "";
     switch (g.next) {
-    case ev::turn_left: what = "TURN LEFT"; break;
-    case ev::turn_right: what = "TURN RIGHT"; break;
-    case ev::reverse: what = "REVERSE"; break;
-    case ev::forward: what = "FORWARD"; break;
-    case ev::end: what = "END"; break;
-    case ev::sight: what = g.label.c_str(); break;
-    case ev::none: return g.reverse ? "BACK UP" : "STRAIGHT ON";
+        case ev::turn_left:
+            what = "TURN LEFT";
+            break;
+        case ev::turn_right:
+            what = "TURN RIGHT";
+            break;
+        case ev::reverse:
+            what = "REVERSE";
+            break;
+        case ev::forward:
+            what = "FORWARD";
+            break;
+        case ev::end:
+            what = "END";
+            break;
+        case ev::sight:
+            what = g.label.c_str();
+            break;
+        case ev::none:
+            return g.reverse ? "BACK UP" : "STRAIGHT ON";
     }
     // Ten-metre steps far off, metres close by.
     const float d = g.distance;
@@ -133,17 +146,20 @@ void minimap_overlay::paint_map(const ui_layer::element& e, ImDrawList* dl, ImFo
                         b = road.centre + across * road.half.x - along * road.half.y,
                         c = road.centre + across * road.half.x + along * road.half.y,
                         d = road.centre - across * road.half.x + along * road.half.y;
-        dl->AddQuadFilled(iv(to_screen(a)), iv(to_screen(b)), iv(to_screen(c)), iv(to_screen(d)), col({0.55f, 0.56f, 0.6f}, 0.95f));
+        dl->AddQuadFilled(iv(to_screen(a)), iv(to_screen(b)), iv(to_screen(c)), iv(to_screen(d)),
+                          col({0.55f, 0.56f, 0.6f}, 0.95f));
     }
     for (std::size_t i = 1; i < ahead_.size(); ++i)
-        dl->AddLine(iv(to_screen(ahead_[i - 1])), iv(to_screen(ahead_[i])), col({0.25f, 0.8f, 1.0f}, 0.9f), 3.0f * scale);
+        dl->AddLine(iv(to_screen(ahead_[i - 1])), iv(to_screen(ahead_[i])), col({0.25f, 0.8f, 1.0f}, 0.9f),
+                    3.0f * scale);
     for (const auto& m : view.markers()) {
         glm::vec2 p = to_screen(m.xz);
         // What the route leads to stays on the map's edge, in its direction, when it is
         // farther than the map reaches.
         if (m.on_the_way) {
             const glm::vec2 half = 0.5f * r.size() - glm::vec2(10.0f * scale), d = p - mid;
-            const float over = std::max(std::fabs(d.x) / std::max(half.x, 1.0f), std::fabs(d.y) / std::max(half.y, 1.0f));
+            const float over =
+                std::max(std::fabs(d.x) / std::max(half.x, 1.0f), std::fabs(d.y) / std::max(half.y, 1.0f));
             if (over > 1.0f) p = mid + d / over;
         }
         dl->AddCircleFilled(iv(p), (m.on_the_way ? 6.0f : 4.0f) * scale, col(m.color));
@@ -151,7 +167,8 @@ void minimap_overlay::paint_map(const ui_layer::element& e, ImDrawList* dl, ImFo
         if (m.on_the_way && !m.label.empty())
             dl->AddText(font, 14.0f * scale, iv(p + glm::vec2(8.0f, -8.0f) * scale), col({1, 1, 1}), m.label.c_str());
     }
-    arrow(dl, mid, 18.0f * scale, heading_up_ ? 0.0f : spin + *heading * pi / 180.0f, col({1.0f, 0.85f, 0.1f}), col({0, 0, 0}, 0.8f));
+    arrow(dl, mid, 18.0f * scale, heading_up_ ? 0.0f : spin + *heading * pi / 180.0f, col({1.0f, 0.85f, 0.1f}),
+          col({0, 0, 0}, 0.8f));
     // Which way north is, when the map turns.
     const glm::vec2 north = heading_up_ ? mid + turn({0, -1}, -spin) * (0.5f * r.size().x - 14.0f * scale)
                                         : glm::vec2(r.max.x - 14.0f * scale, r.min.y + 14.0f * scale);
@@ -165,8 +182,8 @@ void minimap_overlay::paint_route(const ui_layer::element& e, ImDrawList* dl, Im
     const screen_rect& r = e.rect;
     const float h = r.size().y;
     const glm::vec2 spot(r.min.x + 0.5f * h, r.centre().y);
-    arrow(dl, spot, 0.8f * h, guidance_.bearing * pi / 180.0f, col(guidance_.reverse ? glm::vec3(1.0f, 0.45f, 0.3f) : glm::vec3(0.3f, 0.95f, 0.45f)),
-          col({0, 0, 0}, 0.8f));
+    arrow(dl, spot, 0.8f * h, guidance_.bearing * pi / 180.0f,
+          col(guidance_.reverse ? glm::vec3(1.0f, 0.45f, 0.3f) : glm::vec3(0.3f, 0.95f, 0.45f)), col({0, 0, 0}, 0.8f));
     const std::string text = describe(guidance_);
     const float size = 24.0f * scale;
     const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text.c_str());

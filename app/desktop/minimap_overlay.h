@@ -6,14 +6,12 @@
 // toll booth, stop or bay, from the level's route data.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <optional>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "app/desktop/ui_layer.h"
 #include "platform/route_guide.h"
-
 
 namespace engine {
 class runtime;

@@ -3,10 +3,9 @@
 // long as saves fail, and a screenshot that could not be written, for a few seconds.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 struct ImDrawList;
 struct ImFont;

@@ -14,8 +14,8 @@ namespace desktop {
 
 namespace {
 
-const char* const known_keys[] = {"steer_sensitivity", "steering_help", "minimap", "camera_smoothing", "quality", "ui_scale",
-                                  "volume"};
+const char* const known_keys[] = {"steer_sensitivity", "steering_help", "minimap", "camera_smoothing",
+                                  "quality",           "ui_scale",      "volume"};
 
 void note(std::string& message, const std::string& what) {
     if (!message.empty()) message += "; ";
@@ -67,16 +67,22 @@ void player_settings::from_json(const nlohmann::json& j, std::string& message) {
     number(j, "ui_scale", 0.75f, 1.0f, ui_scale, message);
     number(j, "volume", 0.0f, 1.0f, volume, message);
     if (auto it = j.find("steering_help"); it != j.end()) {
-        if (it->is_boolean()) steering_help = it->get<bool>();
-        else note(message, "\"steering_help\" must be true or false");
+        if (it->is_boolean())
+            steering_help = it->get<bool>();
+        else
+            note(message, "\"steering_help\" must be true or false");
     }
     if (auto it = j.find("minimap"); it != j.end()) {
-        if (*it == "north_up" || *it == "heading_up") minimap_heading_up = *it == "heading_up";
-        else note(message, "\"minimap\" must be \"north_up\" or \"heading_up\"");
+        if (*it == "north_up" || *it == "heading_up")
+            minimap_heading_up = *it == "heading_up";
+        else
+            note(message, "\"minimap\" must be \"north_up\" or \"heading_up\"");
     }
     if (auto it = j.find("quality"); it != j.end()) {
-        if (*it == "low" || *it == "high") quality = it->get<std::string>();
-        else note(message, "\"quality\" must be \"low\" or \"high\"");
+        if (*it == "low" || *it == "high")
+            quality = it->get<std::string>();
+        else
+            note(message, "\"quality\" must be \"low\" or \"high\"");
     }
 }
 

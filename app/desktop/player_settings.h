@@ -15,22 +15,21 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace desktop {
 
 struct player_settings {
     static constexpr std::size_t max_file_bytes = 64 * 1024;
 
-    float steer_sensitivity = 1.0f;  // 0.5 .. 2: the wheel, joystick and tilt's response
-    bool steering_help = true;       // the largest steering angle falls with speed
-    bool minimap_heading_up = false; // false: north up
-    float camera_smoothing = 0.35f;  // 0 .. 1 s
-    std::string quality = "high";    // "low" or "high"
-    float ui_scale = 1.0f;           // 0.75 .. 1: smaller controls, more picture
-    float volume = 1.0f;             // 0 .. 1
+    float steer_sensitivity = 1.0f;   // 0.5 .. 2: the wheel, joystick and tilt's response
+    bool steering_help = true;        // the largest steering angle falls with speed
+    bool minimap_heading_up = false;  // false: north up
+    float camera_smoothing = 0.35f;   // 0 .. 1 s
+    std::string quality = "high";     // "low" or "high"
+    float ui_scale = 1.0f;            // 0.75 .. 1: smaller controls, more picture
+    float volume = 1.0f;              // 0 .. 1
 
     // Reads `file`. A missing file is the defaults without a message; otherwise false
     // with `message` saying what was wrong (the settings then hold what could be used).

@@ -13,9 +13,9 @@ namespace desktop {
 
 class quality_picker {
 public:
-    static constexpr int busy_draws = 25;      // objects drawn in a frame worth timing
-    static constexpr int skipped = 30;         // busy frames left out first
-    static constexpr int timed = 120;          // busy frames timed
+    static constexpr int busy_draws = 25;         // objects drawn in a frame worth timing
+    static constexpr int skipped = 30;            // busy frames left out first
+    static constexpr int timed = 120;             // busy frames timed
     static constexpr double high_budget = 0.012;  // seconds: the median that keeps `high`
 
     // One frame: its seconds and the objects it drew. The choice once enough frames are

@@ -47,7 +47,8 @@ void relocation_fade::draw(ImDrawList* dl, ImFont* font, glm::vec2 screen, float
     const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, caption);
     const ImVec2 at(0.5f * (screen.x - extent.x), 0.36f * screen.y);
     const float fade = static_cast<float>(std::clamp((caption_seconds - since_) / 0.5, 0.0, 1.0));
-    dl->AddRectFilled(ImVec2(at.x - 18 * scale, at.y - 10 * scale), ImVec2(at.x + extent.x + 18 * scale, at.y + extent.y + 10 * scale),
+    dl->AddRectFilled(ImVec2(at.x - 18 * scale, at.y - 10 * scale),
+                      ImVec2(at.x + extent.x + 18 * scale, at.y + extent.y + 10 * scale),
                       IM_COL32(10, 12, 16, int(200 * fade)), 10.0f * scale);
     dl->AddText(font, size, at, IM_COL32(255, 255, 255, int(255 * fade)), caption);
 }

@@ -4,9 +4,8 @@
 // the rule itself moves the vehicle as it always did.
 #pragma once
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 struct ImDrawList;
 struct ImFont;

@@ -15,11 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iostream>
 
 #include "app/desktop/image_file.h"
 #include "app/desktop/mesh_builder.h"
@@ -108,9 +107,12 @@ float night_of(float ambient_intensity) { return std::clamp((1.4f - ambient_inte
 const char* quality_name(render_quality q) { return q == render_quality::low ? "low" : "high"; }
 
 bool parse_quality(const std::string& text, render_quality& out) {
-    if (text == "low") out = render_quality::low;
-    else if (text == "high") out = render_quality::high;
-    else return false;
+    if (text == "low")
+        out = render_quality::low;
+    else if (text == "high")
+        out = render_quality::high;
+    else
+        return false;
     return true;
 }
 
@@ -152,8 +154,10 @@ const renderer::scene_uniforms* renderer::program(unsigned features, std::string
     u.program = link(vs.c_str(), fs.c_str(), err);
     if (!u.program) {
         failed_[features] = true;
-        if (error) *error = err;
-        else std::fprintf(stderr, "heavyroute: shader variant %u left out: %s\n", features, err.c_str());
+        if (error)
+            *error = err;
+        else
+            std::fprintf(stderr, "heavyroute: shader variant %u left out: %s\n", features, err.c_str());
         return nullptr;
     }
     auto loc = [&](const char* n) { return glGetUniformLocation(u.program, n); };
@@ -191,8 +195,10 @@ void renderer::compile_extras() {
     else
         std::fprintf(stderr, "heavyroute: no sun disc: %s\n", err.c_str());
     depth_program_ = link(depth_vertex_shader, depth_fragment_shader, err);
-    if (depth_program_) depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
-    else std::fprintf(stderr, "heavyroute: no shadows: %s\n", err.c_str());
+    if (depth_program_)
+        depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
+    else
+        std::fprintf(stderr, "heavyroute: no shadows: %s\n", err.c_str());
 }
 
 void renderer::warm_up() {
@@ -251,10 +257,12 @@ std::unique_ptr<renderer::gpu_mesh> renderer::upload(const mesh_data& data) {
     glBindVertexArray(m->vao);
     glGenBuffers(1, &m->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(mesh_vertex)), data.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(mesh_vertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &m->ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     const auto stride = GLsizei(sizeof(mesh_vertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(mesh_vertex, position)));
@@ -279,7 +287,8 @@ const std::vector<renderer::gpu_piece>& renderer::pieces_for(const engine::model
         texture_info tex;
         if (p.image >= 0) {
             auto found = images.find(p.image);
-            if (found != images.end()) tex = found->second;
+            if (found != images.end())
+                tex = found->second;
             else {
                 // The reader keeps the file's bytes as they are; a texture that does not
                 // decode draws the piece in its base colour.
@@ -287,7 +296,8 @@ const std::vector<renderer::gpu_piece>& renderer::pieces_for(const engine::model
                 rgba_image img;
                 std::string err;
                 if (decode_image(bytes.data(), bytes.size(), model.file, img, err))
-                    tex = {upload_rgba(img.width, img.height, img.pixels.data(), true), std::max(img.width, img.height)};
+                    tex = {upload_rgba(img.width, img.height, img.pixels.data(), true),
+                           std::max(img.width, img.height)};
                 images[p.image] = tex;
             }
         }
@@ -381,8 +391,8 @@ renderer::target& renderer::target_for(const std::string& name) {
 
 void renderer::walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir) {
     if (!o.active_self()) return;
-    const glm::mat4 m = parent * glm::translate(glm::mat4(1.0f), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
-                        glm::scale(glm::mat4(1.0f), o.local_scale());
+    const glm::mat4 m = parent * glm::translate(glm::mat4(1.0f), o.local_position()) *
+                        glm::mat4_cast(o.local_rotation()) * glm::scale(glm::mat4(1.0f), o.local_scale());
     for (auto& c : o.components()) {
         auto* mr = dynamic_cast<const engine::mesh_renderer*>(c.get());
         if (!mr || !mr->active_and_enabled()) continue;
@@ -391,7 +401,8 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
         // paused).
         if (mr->blink > 0 && std::fmod(now_, double(mr->blink)) >= double(mr->blink) * 0.5) continue;
         if (mr->loaded) {
-            const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+            const float s =
+                std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
             add_model(*mr, m, s);
             continue;
         }
@@ -401,7 +412,8 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
             col *= mr->material->color;
             tex = texture_for(mr->material->main_texture, assets_dir);
         }
-        const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        const float s =
+            std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
         // A texture covers a face once, so its texels are as wide as the face's shorter
         // side over the texture's size. A metre or more (the ground, the parking floors)
         // and a pixel never spans a whole texel in anything we draw before the fog.
@@ -412,7 +424,8 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
         if (mr->shape == "fireworks") {
             // A burst every 1.6 s of real time, each object at its own moment.
             const double phase = std::fmod(now_ + double(reinterpret_cast<std::uintptr_t>(mr) % 997) * 0.37, 1.6) / 1.6;
-            const float grow = phase < 0.85 ? float(std::sqrt(phase / 0.85)) : float(1.0 - (phase - 0.85) / 0.15) * 0.3f;
+            const float grow =
+                phase < 0.85 ? float(std::sqrt(phase / 0.85)) : float(1.0 - (phase - 0.85) / 0.15) * 0.3f;
             shown = m * glm::scale(glm::mat4(1.0f), glm::vec3(std::max(grow, 0.02f)));
         }
         drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, mr->emissive, tex.id, s, stretched});
@@ -446,8 +459,10 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
         const engine::camera* main_cam = nullptr;
         for (auto* c : cams)
             if (c->target_texture.empty()) main_cam = c;
-        if (main_cam) draw_shadow_map(*main_cam);
-        else light_.shadow = false;
+        if (main_cam)
+            draw_shadow_map(*main_cam);
+        else
+            light_.shadow = false;
     }
 
     // Every view starts from the sky's ground colour; its sky then fills what lies above.
@@ -467,7 +482,8 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
         }
     for (auto* cam : cams) {
         if (cam->target_texture.empty()) continue;
-        if (std::none_of(shown.begin(), shown.end(), [&](const std::string* n) { return *n == cam->target_texture; })) continue;
+        if (std::none_of(shown.begin(), shown.end(), [&](const std::string* n) { return *n == cam->target_texture; }))
+            continue;
         target& t = target_for(cam->target_texture);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, t.width, t.height);
@@ -566,7 +582,8 @@ void renderer::draw_shadow_map(const engine::camera& cam) {
     const glm::mat4 proj = glm::orthoLH_NO(-half, half, -half, half, -depth, depth);
     const glm::mat4 vp = proj * view;
     // From -1..1 to the texture's 0..1.
-    light_.shadow_vp = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * vp;
+    light_.shadow_vp =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * vp;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size, shadow_size);
@@ -644,7 +661,8 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     const float aspect = float(width) / float(std::max(height, 1));
     const float near = std::max(cam.near_clip, 0.01f);
     const float far = std::max(cam.far_clip, near + 0.1f);
-    glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.field_of_view, 5.0f, 170.0f)), aspect, near, far);
+    glm::mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(std::clamp(cam.field_of_view, 5.0f, 170.0f)), aspect, near, far);
     // A mirror shows the scene behind it left to right reversed; the flip reverses the
     // winding of every face too.
     if (cam.mirror_image) proj = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * proj;
@@ -664,7 +682,8 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     glCullFace(GL_BACK);
     glFrontFace(cam.mirror_image ? GL_CCW : GL_CW);  // the left-handed view mirrors the meshes' winding
     const float ai = rt.render().ambient_intensity;
-    const glm::vec3 ambient = glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.36f, 0.0f, 1.2f);
+    const glm::vec3 ambient =
+        glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.36f, 0.0f, 1.2f);
     // Lamps and windows glow warm as the light goes.
     const glm::vec3 glow = glm::vec3(1.0f, 0.78f, 0.42f) * (light_.night * 0.9f);
     const unsigned base = (quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u) |

@@ -20,14 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 class runtime;
@@ -93,8 +92,8 @@ private:
         glm::vec4 color;
         glm::vec3 emissive;
         unsigned texture;
-        float scale;  // largest axis scale, for the bounding sphere
-        bool stretched;  // sampled without mipmaps
+        float scale;                 // largest axis scale, for the bounding sphere
+        bool stretched;              // sampled without mipmaps
         bool in_shadow_map = false;  // within the square the shadow map covers
     };
     struct texture_info {

@@ -14,11 +14,11 @@ extern "C" unsigned char* stbi_write_png_to_mem(const unsigned char* pixels, int
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
-#include <system_error>
-#include <ctime>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <system_error>
 
 namespace desktop {
 
@@ -36,7 +36,8 @@ frame_pixels read_framebuffer(int width, int height) {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
     f.rgba.resize(up.size());
     const std::size_t row = std::size_t(width) * 4;
-    for (int y = 0; y < height; ++y) std::memcpy(&f.rgba[std::size_t(y) * row], &up[std::size_t(height - 1 - y) * row], row);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&f.rgba[std::size_t(y) * row], &up[std::size_t(height - 1 - y) * row], row);
     for (std::size_t i = 3; i < f.rgba.size(); i += 4) f.rgba[i] = 255;
     return f;
 }
@@ -63,7 +64,7 @@ bool write_png(const std::filesystem::path& file, const frame_pixels& f, std::st
     }
     // Only ever a file of our own: unlinking a failed write must not take a device node
     // or whatever else sits at the name.
-    if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (struct stat st{}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = "not a regular file";
         return false;
@@ -94,14 +95,17 @@ bool write_png(const std::filesystem::path& file, const frame_pixels& f, std::st
 
 std::filesystem::path screenshot_name(const std::filesystem::path& data_dir) {
     std::filesystem::path dir = data_dir;
-    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) dir = x;
-    else if (const char* home = std::getenv("HOME"); home && std::filesystem::is_directory(std::filesystem::path(home) / "Pictures"))
+    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x)
+        dir = x;
+    else if (const char* home = std::getenv("HOME");
+             home && std::filesystem::is_directory(std::filesystem::path(home) / "Pictures"))
         dir = std::filesystem::path(home) / "Pictures";
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
     std::filesystem::path p = dir / ("heavyroute-" + std::string(stamp) + ".png");
-    for (int n = 2; std::filesystem::exists(p); ++n) p = dir / ("heavyroute-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+    for (int n = 2; std::filesystem::exists(p); ++n)
+        p = dir / ("heavyroute-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
     return p;
 }
 

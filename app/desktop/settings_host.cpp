@@ -51,7 +51,8 @@ bool settings_host::handle(const SDL_Event& e, engine::runtime& rt, input_router
         input_bindings b = input.bindings();
         if (panel_.take_key(key, b) & settings_panel::keys) {
             input.set_bindings(b);
-            if (!keys_file_.empty() && !b.save(keys_file_)) panel_.message = keys_file_.string() + ": cannot be written";
+            if (!keys_file_.empty() && !b.save(keys_file_))
+                panel_.message = keys_file_.string() + ": cannot be written";
         }
         return true;
     }
@@ -59,8 +60,10 @@ bool settings_host::handle(const SDL_Event& e, engine::runtime& rt, input_router
     for (action a : input.bindings().actions_for(key)) settings_key = settings_key || a == action::settings;
     if (settings_key) {
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            if (panel_.is_open()) panel_.set_open(false);
-            else open(rt, input, true);
+            if (panel_.is_open())
+                panel_.set_open(false);
+            else
+                open(rt, input, true);
         }
         return true;
     }

@@ -5,10 +5,10 @@
 // settings.json for the settings, controls.txt for the keys.
 #pragma once
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <string>
-
-#include <SDL.h>
 
 #include "app/desktop/player_settings.h"
 #include "app/desktop/settings_panel.h"

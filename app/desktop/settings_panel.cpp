@@ -33,11 +33,13 @@ int settings_panel::draw(player_settings& s, input_bindings& b, bool captions_on
     int changed = none;
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(std::min(screen.x * 0.9f, 900.0f * scale), std::min(screen.y * 0.9f, 640.0f * scale)), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(
+        ImVec2(std::min(screen.x * 0.9f, 900.0f * scale), std::min(screen.y * 0.9f, 640.0f * scale)), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.95f);
     if (font) ImGui::PushFont(font);
     bool keep = true;
-    ImGui::Begin("Settings", &keep, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoResize);
+    ImGui::Begin("Settings", &keep,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoResize);
     ImGui::SetWindowFontScale(std::clamp(0.5f * scale, 0.3f, 0.9f));
     if (!message.empty()) ImGui::TextColored(ImVec4(1, 0.55f, 0.4f, 1), "%s", message.c_str());
 
@@ -78,8 +80,10 @@ int settings_panel::draw(player_settings& s, input_bindings& b, bool captions_on
     }
 
     ImGui::Separator();
-    ImGui::TextUnformatted(waiting_ ? "Press the new key (Escape keeps the old one)" : "Keys: press an action, then its new key");
-    if (ImGui::BeginTable("keys", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingStretchProp,
+    ImGui::TextUnformatted(waiting_ ? "Press the new key (Escape keeps the old one)"
+                                    : "Keys: press an action, then its new key");
+    if (ImGui::BeginTable("keys", 3,
+                          ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingStretchProp,
                           ImVec2(0, ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing() * 1.3f))) {
         for (const auto& a : all_actions()) {
             ImGui::TableNextRow();

@@ -28,12 +28,18 @@ rgba_image make_pattern(const std::string& pattern, glm::vec4 a, glm::vec4 b, in
         for (int x = 0; x < size; ++x) {
             const float u = float(x) / size, v = float(y) / size;
             float t = 0.0f;  // 0 colour a, 1 colour b
-            if (pattern == "checker") t = ((x * 8 / size) + (y * 8 / size)) % 2;
-            else if (pattern == "stripes") t = (x * 8 / size) % 2;
-            else if (pattern == "asphalt") t = 0.35f * hash(x, y) + 0.15f * hash(x / 4, y / 4);
-            else if (pattern == "gravel") t = hash(x / 2, y / 2) > 0.6f ? 0.8f : 0.2f * hash(x, y);
-            else if (pattern == "grass") t = 0.5f * hash(x, y) + 0.3f * hash(x / 8, y / 8);
-            else if (pattern == "grid") t = (x % (size / 8) < 2 || y % (size / 8) < 2) ? 1.0f : 0.0f;
+            if (pattern == "checker")
+                t = ((x * 8 / size) + (y * 8 / size)) % 2;
+            else if (pattern == "stripes")
+                t = (x * 8 / size) % 2;
+            else if (pattern == "asphalt")
+                t = 0.35f * hash(x, y) + 0.15f * hash(x / 4, y / 4);
+            else if (pattern == "gravel")
+                t = hash(x / 2, y / 2) > 0.6f ? 0.8f : 0.2f * hash(x, y);
+            else if (pattern == "grass")
+                t = 0.5f * hash(x, y) + 0.3f * hash(x / 8, y / 8);
+            else if (pattern == "grid")
+                t = (x % (size / 8) < 2 || y % (size / 8) < 2) ? 1.0f : 0.0f;
             else if (pattern == "bricks") {
                 const int row = y * 8 / size;
                 const int off = (row % 2) * size / 8;

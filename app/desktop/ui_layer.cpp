@@ -1,12 +1,12 @@
 // Layout, drawing and pointer handling of the scene UI.
 #include "app/desktop/ui_layer.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-
-#include <imgui.h>
 
 #include "app/desktop/renderer.h"
 #include "engine/button.h"
@@ -34,7 +34,8 @@ bool is_ui(const engine::object& o) {
 
 // Text centred in a rectangle, shrunk to fit its width, wrapped when it still does not.
 // A glyph (`fit`) always shrinks to one line.
-void centred_text(ImDrawList* dl, ImFont* font, float size, const screen_rect& r, ImU32 col, const std::string& s, bool fit = false) {
+void centred_text(ImDrawList* dl, ImFont* font, float size, const screen_rect& r, ImU32 col, const std::string& s,
+                  bool fit = false) {
     if (s.empty() || size <= 0) return;
     const float width = r.size().x * (fit ? 0.9f : 1.0f);
     ImVec2 ext = font->CalcTextSizeA(size, FLT_MAX, 0.0f, s.c_str());
@@ -69,7 +70,9 @@ float player_factor = 1.0f;
 
 void set_ui_scale_factor(float f) { player_factor = std::isfinite(f) ? std::clamp(f, 0.75f, 1.0f) : 1.0f; }
 
-float ui_scale(glm::vec2 screen) { return std::max(0.05f, std::min(screen.x / ref_w, screen.y / ref_h) * player_factor); }
+float ui_scale(glm::vec2 screen) {
+    return std::max(0.05f, std::min(screen.x / ref_w, screen.y / ref_h) * player_factor);
+}
 
 screen_rect place(const screen_rect& parent, float s, glm::vec3 anchor, glm::vec3 offset, glm::vec3 size) {
     const glm::vec2 centre = parent.min + glm::vec2(anchor) * parent.size() + glm::vec2(offset) * s;
@@ -119,7 +122,8 @@ void ui_layer::walk(engine::object& o, const screen_rect& parent, glm::vec2 scre
     for (auto& c : o.children()) walk(*c, r, screen, scale);
 }
 
-void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* dl, ImFont* font, float scale, bool hovered) {
+void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* dl, ImFont* font, float scale,
+                            bool hovered) {
     const engine::object& o = *e.obj;
     const screen_rect& r = e.rect;
     auto* img = o.get_component<engine::image>();
@@ -143,15 +147,17 @@ void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* d
         const engine::sprite* sp = img->sprite;
         const unsigned tex = picture_of(sp);
         if (tex) {
-            const bool view = renderer_->render_texture(sp->name()) == tex || renderer_->render_texture(sp->file) == tex;
+            const bool view =
+                renderer_->render_texture(sp->name()) == tex || renderer_->render_texture(sp->file) == tex;
             // Off-screen views are stored bottom row first.
             const ImVec2 uv0 = view ? ImVec2(0, 1) : ImVec2(0, 0), uv1 = view ? ImVec2(1, 0) : ImVec2(1, 1);
-            dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), iv(r.min), iv(r.max), uv0, uv1,
-                                rgba(view ? glm::vec3(1.0f) : img->color, a), rounding);
+            dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), iv(r.min), iv(r.max),
+                                uv0, uv1, rgba(view ? glm::vec3(1.0f) : img->color, a), rounding);
         } else {
             dl->AddRectFilled(iv(r.min), iv(r.max), rgba(img->color, a), rounding);
             if (sp && !sp->glyph.empty())
-                centred_text(dl, font, r.size().y * 0.62f, r, rgba(glm::vec3(sp->color), sp->color.a * a), sp->glyph, true);
+                centred_text(dl, font, r.size().y * 0.62f, r, rgba(glm::vec3(sp->color), sp->color.a * a), sp->glyph,
+                             true);
         }
     } else if (btn && btn->active_and_enabled()) {
         dl->AddRectFilled(iv(r.min), iv(r.max), rgba({0.16f, 0.42f, 0.78f}, 0.92f), rounding);
@@ -160,17 +166,19 @@ void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* d
         // The buttons' one style: a light upper half and a dark rim on their colour.
         const ImVec2 mid(r.max.x, r.min.y + r.size().y * 0.5f);
         dl->AddRectFilled(iv(r.min), mid, rgba({1, 1, 1}, 0.12f), rounding, ImDrawFlags_RoundCornersTop);
-        dl->AddRect(iv(r.min), iv(r.max), rgba({0.04f, 0.08f, 0.16f}, 0.45f), rounding, 0, std::max(1.0f, 2.0f * scale));
-        if (hovered && btn->can_press()) dl->AddRectFilled(iv(r.min), iv(r.max), rgba({1, 1, 1}, held_ == btn ? 0.28f : 0.14f), rounding);
+        dl->AddRect(iv(r.min), iv(r.max), rgba({0.04f, 0.08f, 0.16f}, 0.45f), rounding, 0,
+                    std::max(1.0f, 2.0f * scale));
+        if (hovered && btn->can_press())
+            dl->AddRectFilled(iv(r.min), iv(r.max), rgba({1, 1, 1}, held_ == btn ? 0.28f : 0.14f), rounding);
         if (const unsigned icon = picture_of(btn->icon)) {
             // Square, as large as the button's shorter side allows with a margin.
             const float side = std::min(r.size().x, r.size().y) * 0.78f;
             const glm::vec2 c = r.centre(), h(side * 0.5f);
-            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), iv(c - h), iv(c + h), ImVec2(0, 0),
-                         ImVec2(1, 1), rgba(greyed ? glm::vec3(0.75f) : glm::vec3(1.0f)));
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), iv(c - h), iv(c + h),
+                         ImVec2(0, 0), ImVec2(1, 1), rgba(greyed ? glm::vec3(0.75f) : glm::vec3(1.0f)));
         } else if (!btn->label.empty()) {
-            centred_text(dl, font, std::min(26.0f * scale, r.size().y * 0.55f), r, rgba(greyed ? glm::vec3(0.75f) : glm::vec3(1.0f)),
-                         btn->label);
+            centred_text(dl, font, std::min(26.0f * scale, r.size().y * 0.55f), r,
+                         rgba(greyed ? glm::vec3(0.75f) : glm::vec3(1.0f)), btn->label);
         }
         if (greyed) dl->AddRectFilled(iv(r.min), iv(r.max), rgba({0.35f, 0.35f, 0.38f}, 0.6f), rounding);
     }

@@ -11,12 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "game/front_end.h"
 
@@ -133,11 +132,11 @@ private:
 
     bool start_pressed_ = false;
     bool belt_pressed_ = false;
-    double clock_ = 0.0;          // game seconds since the autopilot took over
+    double clock_ = 0.0;  // game seconds since the autopilot took over
     double last_pay_ = -10.0;
-    bool hold_seen_ = false;      // the awaited object has shown up at this point
-    double hold_clear_ = -1.0;    // when it went away again
-    double still_since_ = 0.0;    // standing without a reason since then
+    bool hold_seen_ = false;    // the awaited object has shown up at this point
+    double hold_clear_ = -1.0;  // when it went away again
+    double still_since_ = 0.0;  // standing without a reason since then
     std::string trouble_;
     std::vector<engine::object*> traffic_;  // the moving cars (and trains), each frame
     std::vector<engine::button*> buttons_;  // the buttons that take a press, each frame

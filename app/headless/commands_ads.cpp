@@ -59,25 +59,37 @@ std::vector<command_spec> ads_commands() {
                    bool needs_run = true) {
         v.push_back({std::move(name), std::move(usage), lo, hi, needs_run, std::move(fn)});
     };
-    add("ads fill", "on|off", 1, 1, [](ctx_t& ctx, const args_t& a) {
-        const bool on = ctx_t::parse_bool(a[0]);
-        remember(ctx, [on](app::advert_settings& s) { s.fill = on; });
-    }, false);
-    add("ads latency", "SECONDS", 1, 1, [](ctx_t& ctx, const args_t& a) {
-        const double sec = ctx_t::parse_number(a[0]);
-        if (sec < 0) throw scenario_error("a latency cannot be negative");
-        remember(ctx, [sec](app::advert_settings& s) { s.latency = sec; });
-    }, false);
-    add("ads earn", "", 0, 0, [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_earn); });
-    add("ads close", "", 0, 0, [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_close); });
-    add("ads click", "", 0, 0, [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_click); });
+    add(
+        "ads fill", "on|off", 1, 1,
+        [](ctx_t& ctx, const args_t& a) {
+            const bool on = ctx_t::parse_bool(a[0]);
+            remember(ctx, [on](app::advert_settings& s) { s.fill = on; });
+        },
+        false);
+    add(
+        "ads latency", "SECONDS", 1, 1,
+        [](ctx_t& ctx, const args_t& a) {
+            const double sec = ctx_t::parse_number(a[0]);
+            if (sec < 0) throw scenario_error("a latency cannot be negative");
+            remember(ctx, [sec](app::advert_settings& s) { s.latency = sec; });
+        },
+        false);
+    add("ads earn", "", 0, 0,
+        [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_earn); });
+    add("ads close", "", 0, 0,
+        [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_close); });
+    add("ads click", "", 0, 0,
+        [](ctx_t& ctx, const args_t&) { act_on_screen(ctx, &platform::ad_network::player_click); });
 
     add("expect banner", "left|right none|loading|shown|hidden|failed", 2, 2, [](ctx_t& ctx, const args_t& a) {
         const auto side = unquote(a[0]);
         platform::banner_corner corner;
-        if (side == "left") corner = platform::banner_corner::top_left;
-        else if (side == "right") corner = platform::banner_corner::top_right;
-        else throw scenario_error("expected left or right, got '" + side + "'");
+        if (side == "left")
+            corner = platform::banner_corner::top_left;
+        else if (side == "right")
+            corner = platform::banner_corner::top_right;
+        else
+            throw scenario_error("expected left or right, got '" + side + "'");
         expect_state("banner " + side, unquote(a[1]), network(ctx).banner_state(corner),
                      {"none", "loading", "shown", "hidden", "failed"});
     });
@@ -86,7 +98,8 @@ std::vector<command_spec> ads_commands() {
                      {"none", "loading", "loaded", "shown", "failed"});
     });
     add("expect video", "none|loading|loaded|shown|failed", 1, 1, [](ctx_t& ctx, const args_t& a) {
-        expect_state("video", unquote(a[0]), network(ctx).video_state(), {"none", "loading", "loaded", "shown", "failed"});
+        expect_state("video", unquote(a[0]), network(ctx).video_state(),
+                     {"none", "loading", "loaded", "shown", "failed"});
     });
     // How many adverts the game has asked for and shown in this run.
     add("expect ads", "banners_created|banners_shown|interstitials_created|interstitials_shown|videos_shown N", 2, 2,
@@ -94,12 +107,18 @@ std::vector<command_spec> ads_commands() {
             const auto c = network(ctx).counters();
             const auto name = unquote(a[0]);
             int got = 0;
-            if (name == "banners_created") got = c.banners_created;
-            else if (name == "banners_shown") got = c.banners_shown;
-            else if (name == "interstitials_created") got = c.interstitials_created;
-            else if (name == "interstitials_shown") got = c.interstitials_shown;
-            else if (name == "videos_shown") got = c.videos_shown;
-            else throw scenario_error("no advert counter '" + name + "'");
+            if (name == "banners_created")
+                got = c.banners_created;
+            else if (name == "banners_shown")
+                got = c.banners_shown;
+            else if (name == "interstitials_created")
+                got = c.interstitials_created;
+            else if (name == "interstitials_shown")
+                got = c.interstitials_shown;
+            else if (name == "videos_shown")
+                got = c.videos_shown;
+            else
+                throw scenario_error("no advert counter '" + name + "'");
             const auto want = static_cast<int>(ctx_t::parse_number(a[1]));
             if (want != got) ctx_t::fail_expect(name + " " + std::to_string(want), std::to_string(got));
         });

@@ -2,14 +2,13 @@
 // the expectations on engine state.
 #include <cmath>
 #include <cstdio>
-
 #include <glm/gtx/vector_angle.hpp>
 
 #include "app/headless/scenario.h"
+#include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/button.h"
 #include "engine/camera.h"
-#include "engine/animator.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/image.h"
@@ -48,7 +47,8 @@ void with_store(ctx_t& ctx, const std::function<void(engine::settings_store&)>& 
 std::pair<std::string, std::string> split_class_field(const std::string& w) {
     auto s = unquote(w);
     auto dot = s.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) throw scenario_error("expected CLASS.FIELD, got '" + s + "'");
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size())
+        throw scenario_error("expected CLASS.FIELD, got '" + s + "'");
     return {s.substr(0, dot), s.substr(dot + 1)};
 }
 
@@ -106,7 +106,6 @@ void expect_number(const std::string& what, double want, double got) {
         ctx_t::fail_expect(what + " " + w, g);
     }
 }
-
 
 std::vector<command_spec> core_commands() {
     std::vector<command_spec> v;
@@ -197,12 +196,14 @@ std::vector<command_spec> core_commands() {
     });
 
     // ---- device ----
-    add("net", "on|off", 1, 1, false, [](ctx_t& ctx, const args_t& a) { ctx.dev().set_internet_reachable(ctx_t::parse_bool(a[0])); });
+    add("net", "on|off", 1, 1, false,
+        [](ctx_t& ctx, const args_t& a) { ctx.dev().set_internet_reachable(ctx_t::parse_bool(a[0])); });
     add("clock", "HH:MM:SS", 1, 1, false, [](ctx_t& ctx, const args_t& a) {
         int h = 0, m = 0, s = 0;
         char tail = 0;
         auto t = unquote(a[0]);
-        if (std::sscanf(t.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
+        if (std::sscanf(t.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3 || h < 0 || h > 23 || m < 0 || m > 59 ||
+            s < 0 || s > 59)
             throw scenario_error("expected a time of day HH:MM:SS, got '" + t + "'");
         ctx.dev().set_clock({h, m, s});
     });
@@ -210,7 +211,8 @@ std::vector<command_spec> core_commands() {
 
     // ---- expectations ----
     add("expect scene", "NAME", 1, 1, true, [](ctx_t& ctx, const args_t& a) {
-        if (ctx.rt().active_scene() != unquote(a[0])) ctx_t::fail_expect("scene " + unquote(a[0]), ctx.rt().active_scene());
+        if (ctx.rt().active_scene() != unquote(a[0]))
+            ctx_t::fail_expect("scene " + unquote(a[0]), ctx.rt().active_scene());
     });
     add("expect store", "KEY N", 2, 2, false, [](ctx_t& ctx, const args_t& a) {
         auto key = unquote(a[0]);
@@ -222,14 +224,16 @@ std::vector<command_spec> core_commands() {
     add("expect static", "CLASS.FIELD V", 2, 2, false, [](ctx_t&, const args_t& a) {
         auto want = ctx_t::parse_value(a[1]);
         auto got = static_field(a[0]).get();
-        if (!ctx_t::same_value(want, got)) ctx_t::fail_expect(unquote(a[0]) + " " + ctx_t::show(want), ctx_t::show(got));
+        if (!ctx_t::same_value(want, got))
+            ctx_t::fail_expect(unquote(a[0]) + " " + ctx_t::show(want), ctx_t::show(got));
     });
     add("expect field", "COMPONENT.FIELD V", 2, 2, true, [](ctx_t& ctx, const args_t& a) {
         auto [c, fd] = component_field(ctx, a[0]);
         if (!fd->get) throw scenario_error(unquote(a[0]) + " is a link; expect its target with other commands");
         auto want = ctx_t::parse_value(a[1]);
         auto got = fd->get(*c);
-        if (!ctx_t::same_value(want, got)) ctx_t::fail_expect(unquote(a[0]) + " " + ctx_t::show(want), ctx_t::show(got));
+        if (!ctx_t::same_value(want, got))
+            ctx_t::fail_expect(unquote(a[0]) + " " + ctx_t::show(want), ctx_t::show(got));
     });
     add("expect active", "TARGET true|false", 2, 2, true, [](ctx_t& ctx, const args_t& a) {
         auto t = ctx.resolve(a[0]);
@@ -243,19 +247,26 @@ std::vector<command_spec> core_commands() {
         bool got = false;
         // A button's "enabled" is its interactable flag; otherwise the named component,
         // or the object's text, then its animator, then its camera.
-        if (auto* b = t.find<engine::button>(); b && (t.comp == b || !t.comp)) got = b->interactable;
-        else if (t.comp) got = t.comp->enabled();
-        else if (auto* x = t.find<engine::text>()) got = x->enabled();
-        else if (auto* an = t.find<engine::animator>()) got = an->enabled();
-        else if (auto* cam = t.find<engine::camera>()) got = cam->enabled();
-        else throw scenario_error(t.text + " has no button, text, animator or camera");
+        if (auto* b = t.find<engine::button>(); b && (t.comp == b || !t.comp))
+            got = b->interactable;
+        else if (t.comp)
+            got = t.comp->enabled();
+        else if (auto* x = t.find<engine::text>())
+            got = x->enabled();
+        else if (auto* an = t.find<engine::animator>())
+            got = an->enabled();
+        else if (auto* cam = t.find<engine::camera>())
+            got = cam->enabled();
+        else
+            throw scenario_error(t.text + " has no button, text, animator or camera");
         if (want != got) ctx_t::fail_expect(t.text + " enabled " + yes_no(want), yes_no(got));
     });
     add("expect text", "TARGET \"S\"", 2, 2, true, [](ctx_t& ctx, const args_t& a) {
         auto t = ctx.resolve(a[0]);
         auto* x = t.find<engine::text>();
         if (!x) throw scenario_error(t.text + " has no text");
-        if (x->value != unquote(a[1])) ctx_t::fail_expect(t.text + " text \"" + unquote(a[1]) + "\"", "\"" + x->value + "\"");
+        if (x->value != unquote(a[1]))
+            ctx_t::fail_expect(t.text + " text \"" + unquote(a[1]) + "\"", "\"" + x->value + "\"");
     });
     add("expect sprite", "TARGET ASSET", 2, 2, true, [](ctx_t& ctx, const args_t& a) {
         auto t = ctx.resolve(a[0]);
@@ -267,11 +278,14 @@ std::vector<command_spec> core_commands() {
     add("expect texture", "TARGET ASSET", 2, 2, true, [](ctx_t& ctx, const args_t& a) {
         auto t = ctx.resolve(a[0]);
         engine::material* m = nullptr;
-        if (t.res && t.res->kind() == engine::asset_kind::material) m = static_cast<engine::material*>(t.res);
-        else if (auto* mr = t.find<engine::mesh_renderer>()) m = mr->material;
+        if (t.res && t.res->kind() == engine::asset_kind::material)
+            m = static_cast<engine::material*>(t.res);
+        else if (auto* mr = t.find<engine::mesh_renderer>())
+            m = mr->material;
         if (!m) throw scenario_error(t.text + " names no material");
         auto& want = asset_of(ctx, a[1]);
-        if (m->main_texture != &want) ctx_t::fail_expect(m->name() + " texture " + want.name(), asset_name(m->main_texture));
+        if (m->main_texture != &want)
+            ctx_t::fail_expect(m->name() + " texture " + want.name(), asset_name(m->main_texture));
     });
     add("expect sky", "ASSET", 1, 1, true, [](ctx_t& ctx, const args_t& a) {
         auto& want = asset_of(ctx, a[0]);
@@ -325,7 +339,8 @@ std::vector<command_spec> core_commands() {
         }
     });
     add("expect log", "\"S\"", 1, 1, false, [](ctx_t& ctx, const args_t& a) {
-        if (!ctx.log().contains(unquote(a[0]))) ctx_t::fail_expect("log line \"" + unquote(a[0]) + "\"", "no such line");
+        if (!ctx.log().contains(unquote(a[0])))
+            ctx_t::fail_expect("log line \"" + unquote(a[0]) + "\"", "no such line");
     });
     add("expect nolog", "\"S\"", 1, 1, false, [](ctx_t& ctx, const args_t& a) {
         if (ctx.log().contains(unquote(a[0]))) ctx_t::fail_expect("no log line \"" + unquote(a[0]) + "\"", "the line");
@@ -336,7 +351,8 @@ std::vector<command_spec> core_commands() {
             ctx_t::fail_expect(std::to_string(want) + " vibrations", std::to_string(ctx.dev().vibrations()));
     });
     add("expect url", "\"S\"", 1, 1, false, [](ctx_t& ctx, const args_t& a) {
-        if (ctx.dev().last_url() != unquote(a[0])) ctx_t::fail_expect("url \"" + unquote(a[0]) + "\"", "\"" + ctx.dev().last_url() + "\"");
+        if (ctx.dev().last_url() != unquote(a[0]))
+            ctx_t::fail_expect("url \"" + unquote(a[0]) + "\"", "\"" + ctx.dev().last_url() + "\"");
     });
     add("expect quit", "", 0, 0, false, [](ctx_t& ctx, const args_t&) {
         if (!ctx.dev().quit_requested()) ctx_t::fail_expect("a quit", "none");
@@ -345,7 +361,6 @@ std::vector<command_spec> core_commands() {
 }
 
 const command_registrar registrar(core_commands());
-
 
 }  // namespace
 }  // namespace headless

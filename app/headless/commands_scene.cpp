@@ -7,12 +7,12 @@ namespace headless {
 namespace {
 
 std::vector<command_spec> scene_commands() {
-    return {{"set active", "TARGET true|false", 2, 2, true,
-             [](scenario_context& ctx, const std::vector<std::string>& a) {
-                 auto t = ctx.resolve(a[0]);
-                 if (!t.obj) throw scenario_error(t.text + " is not a scene object");
-                 t.obj->set_active(scenario_context::parse_bool(a[1]));
-             }}};
+    return {
+        {"set active", "TARGET true|false", 2, 2, true, [](scenario_context& ctx, const std::vector<std::string>& a) {
+             auto t = ctx.resolve(a[0]);
+             if (!t.obj) throw scenario_error(t.text + " is not a scene object");
+             t.obj->set_active(scenario_context::parse_bool(a[1]));
+         }}};
 }
 
 const command_registrar registrar(scene_commands());

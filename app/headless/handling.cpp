@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
-
 #include <glm/gtc/quaternion.hpp>
+#include <iostream>
 
 #include "app/headless/scenario.h"
 #include "engine/collider.h"
@@ -223,9 +222,10 @@ int run_handling(const std::filesystem::path& assets_dir, bool verbose) {
         row("turning circle, kerb to kerb, full lock", buf, bus ? "21 to 24 m" : "wider than the bus");
         for (int s = 0; s < 3; ++s)
             for (int t = 0; t < 2; ++t) {
-                std::snprintf(what, sizeof what, "full keyboard steer at %.0f km/h, after %d s", double(handling_speeds[s]),
-                              t == 0 ? 1 : 3);
-                std::snprintf(buf, sizeof buf, "%4.1f deg/s %4.2f g", double(f.yaw_rate[s][t]), double(f.lateral_g[s][t]));
+                std::snprintf(what, sizeof what, "full keyboard steer at %.0f km/h, after %d s",
+                              double(handling_speeds[s]), t == 0 ? 1 : 3);
+                std::snprintf(buf, sizeof buf, "%4.1f deg/s %4.2f g", double(f.yaw_rate[s][t]),
+                              double(f.lateral_g[s][t]));
                 const char* goal = s == 2 && t == 1 ? (bus ? "about 0.3 g" : "below the bus")
                                    : t == 1         ? "0.3 g or less"
                                                     : "rising gently";
@@ -233,9 +233,12 @@ int run_handling(const std::filesystem::path& assets_dir, bool verbose) {
             }
         std::snprintf(buf, sizeof buf, "%.1f deg", double(f.max_roll));
         row("most body roll in those turns", buf, "no roll-over (under 10 deg)");
-        if (f.zero_to_50 > 0) std::snprintf(buf, sizeof buf, "%.1f s", double(f.zero_to_50));
-        else std::snprintf(buf, sizeof buf, "over 60 s");
-        row("0 to 50 km/h, full throttle", buf, bus ? "reported (torque and gears as the game sets)" : "slower than the bus");
+        if (f.zero_to_50 > 0)
+            std::snprintf(buf, sizeof buf, "%.1f s", double(f.zero_to_50));
+        else
+            std::snprintf(buf, sizeof buf, "over 60 s");
+        row("0 to 50 km/h, full throttle", buf,
+            bus ? "reported (torque and gears as the game sets)" : "slower than the bus");
         std::snprintf(buf, sizeof buf, "%.1f m", double(f.stop_from_50));
         row("stopping distance from 50 km/h, full brake", buf, bus ? "15 to 20 m" : "reported");
         std::snprintf(buf, sizeof buf, "%.1f km/h", double(f.reverse_after_3s));

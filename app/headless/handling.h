@@ -10,16 +10,16 @@
 namespace headless {
 
 struct handling_figures {
-    int vehicle = 0;                // forbus 1..3
-    float mass = 0;                 // kg
-    float turning_circle = 0;       // m, kerb to kerb, full lock at a crawl
-    float yaw_rate[3][2] = {};      // deg/s at 10, 30, 50 km/h after 1 s and 3 s of full key steering
-    float lateral_g[3][2] = {};     // g, the same moments
-    float max_roll = 0;             // degrees, the most the body leaned in those turns
-    float zero_to_50 = 0;           // s; 0 when 50 km/h was not reached within a minute
-    float stop_from_50 = 0;         // m at full brake
-    float reverse_after_3s = 0;     // km/h, the accelerate key held in REV
-    float reverse_top = 0;          // km/h
+    int vehicle = 0;             // forbus 1..3
+    float mass = 0;              // kg
+    float turning_circle = 0;    // m, kerb to kerb, full lock at a crawl
+    float yaw_rate[3][2] = {};   // deg/s at 10, 30, 50 km/h after 1 s and 3 s of full key steering
+    float lateral_g[3][2] = {};  // g, the same moments
+    float max_roll = 0;          // degrees, the most the body leaned in those turns
+    float zero_to_50 = 0;        // s; 0 when 50 km/h was not reached within a minute
+    float stop_from_50 = 0;      // m at full brake
+    float reverse_after_3s = 0;  // km/h, the accelerate key held in REV
+    float reverse_top = 0;       // km/h
 };
 
 inline constexpr float handling_speeds[3] = {10.0f, 30.0f, 50.0f};

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -32,12 +32,13 @@ std::string store_watch::check(const std::map<std::string, std::int32_t, std::le
         return it == values.end() ? 0 : it->second;
     };
     if (value(store_keys::coins) < 0) return "coins fell below 0: " + std::to_string(value(store_keys::coins));
-    for (const char* k : {store_keys::pick_levels, store_keys::parking_levels, store_keys::second_vehicle,
-                          store_keys::third_vehicle}) {
+    for (const char* k :
+         {store_keys::pick_levels, store_keys::parking_levels, store_keys::second_vehicle, store_keys::third_vehicle}) {
         const std::int32_t now = value(k);
         auto [it, fresh] = highest_.try_emplace(k, now);
         if (!fresh && now < it->second)
-            return std::string("'") + k + "' went down from " + std::to_string(it->second) + " to " + std::to_string(now);
+            return std::string("'") + k + "' went down from " + std::to_string(it->second) + " to " +
+                   std::to_string(now);
         it->second = std::max(it->second, now);
     }
     return {};
@@ -131,7 +132,8 @@ int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::p
                 if (!held && chance(1.0 / 60.0)) {
                     auto buttons = pressable(rt);
                     if (!buttons.empty()) {
-                        engine::button* b = buttons[std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(rng)];
+                        engine::button* b =
+                            buttons[std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(rng)];
                         ++presses;
                         if (verbose) std::cerr << "monkey: press " << b->owner().path() << "\n";
                         if (chance(0.25)) {
@@ -159,11 +161,12 @@ int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::p
         }
     }
     scratch.reset();
-    std::printf("monkey (seed %llu): %.0f s of game time, %llu presses, %llu changes of driving, %llu scene loads, %llu launches, scenes:",
-                static_cast<unsigned long long>(seed), static_cast<double>(frame) * scenario_context::frame_dt,
-                static_cast<unsigned long long>(presses), static_cast<unsigned long long>(drives),
-                static_cast<unsigned long long>(loads),
-                static_cast<unsigned long long>(launches));
+    std::printf(
+        "monkey (seed %llu): %.0f s of game time, %llu presses, %llu changes of driving, %llu scene loads, %llu "
+        "launches, scenes:",
+        static_cast<unsigned long long>(seed), static_cast<double>(frame) * scenario_context::frame_dt,
+        static_cast<unsigned long long>(presses), static_cast<unsigned long long>(drives),
+        static_cast<unsigned long long>(loads), static_cast<unsigned long long>(launches));
     for (auto& s : scenes) std::printf(" %s", s.c_str());
     std::printf("\n");
     if (!fault.empty()) {

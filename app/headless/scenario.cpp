@@ -4,7 +4,6 @@
 // one run: start, frames, targets); files (what is accepted as a scenario file, the line
 // loop, the closing count).
 #include "app/headless/scenario.h"
-#include "app/headless/scratch_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,14 +12,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/headless/scenario_script.h"
+#include "app/headless/scratch_folder.h"
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
@@ -156,7 +156,10 @@ const command_spec* parse_line(std::string_view line, std::vector<std::string>& 
 
 scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file,
                                    run_hook on_run)
-    : assets_dir_(std::move(assets_dir)), data_dir_(std::move(data_dir)), file_(std::move(file)), on_run_(std::move(on_run)) {
+    : assets_dir_(std::move(assets_dir)),
+      data_dir_(std::move(data_dir)),
+      file_(std::move(file)),
+      on_run_(std::move(on_run)) {
     log_ = std::make_unique<engine::diagnostic_log>();
     log_->set_echo(false);
     log_->open_file(data_dir_ / "heavyroute.log");
@@ -223,7 +226,8 @@ engine::component& scenario_context::single_instance(const std::string& type_nam
             ++count;
         }
     if (count == 0) throw scenario_error("no live " + type_name + " in the scene");
-    if (count > 1) throw scenario_error(std::to_string(count) + " live instances of " + type_name + ": name one by path");
+    if (count > 1)
+        throw scenario_error(std::to_string(count) + " live instances of " + type_name + ": name one by path");
     return *found;
 }
 
@@ -356,7 +360,8 @@ private:
     std::FILE* f_;
 };
 
-file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose, const run_hook& on_run) {
+file_result run_file(const std::string& file, const std::filesystem::path& assets_dir, bool verbose,
+                     const run_hook& on_run) {
     file_result r;
     // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -410,7 +415,8 @@ file_result run_file(const std::string& file, const std::filesystem::path& asset
                     new_run = false;
                 }
                 ++commands;
-                if (c->needs_run && !ctx->started()) throw scenario_error("`" + c->name + "` needs a running program: `start` first");
+                if (c->needs_run && !ctx->started())
+                    throw scenario_error("`" + c->name + "` needs a running program: `start` first");
                 c->run(*ctx, args);
             } catch (const scenario_failure& f) {
                 r = {false, file + ":" + std::to_string(l.line) + ": " + f.what() + row};

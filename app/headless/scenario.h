@@ -8,13 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/common/compose.h"
 #include "engine/runtime.h"
@@ -54,11 +53,11 @@ class scenario_context;
 using command_fn = std::function<void(scenario_context&, const std::vector<std::string>& args)>;
 
 struct command_spec {
-    std::string name;      // one or two words: "press", "expect scene"
-    std::string usage;     // the arguments, for messages: "TARGET"
+    std::string name;   // one or two words: "press", "expect scene"
+    std::string usage;  // the arguments, for messages: "TARGET"
     std::size_t min_args = 0;
     std::size_t max_args = 0;
-    bool needs_run = true; // false: may come before `start`
+    bool needs_run = true;  // false: may come before `start`
     command_fn run;
 };
 

@@ -20,9 +20,12 @@ int run_client(const client_options&) { return no_window(); }
 int run_bench(const client_options&, int) { return no_window(); }
 // The render quality is a window's choice; the headless runner only reads the flag.
 bool parse_quality(const std::string& text, render_quality& out) {
-    if (text == "low") out = render_quality::low;
-    else if (text == "high") out = render_quality::high;
-    else return false;
+    if (text == "low")
+        out = render_quality::low;
+    else if (text == "high")
+        out = render_quality::high;
+    else
+        return false;
     return true;
 }
 void show_error_box(const std::string& text) { std::cerr << "heavyroute: " << text << "\n"; }

@@ -138,8 +138,10 @@ void AdsService::loadRewardVideo() {
 }
 
 void AdsService::showVideoAd() {
-    if (rewardedAd && rewardedAd->is_loaded()) rewardedAd->show();
-    else rt().log().write("Rewarded Video ad not loaded");
+    if (rewardedAd && rewardedAd->is_loaded())
+        rewardedAd->show();
+    else
+        rt().log().write("Rewarded Video ad not loaded");
 }
 
 // ---- events ---------------------------------------------------------------------------------

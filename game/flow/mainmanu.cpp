@@ -183,7 +183,9 @@ void mainmanu::cartomain() {
 void mainmanu::cartomode() {
     // A vehicle still for sale cannot be taken on: its lock image lies over this button.
     auto& store = rt().store();
-    if ((forbus == 2 && store.read(store_keys::second_vehicle) <= 0) || (forbus == 3 && store.read(store_keys::third_vehicle) <= 0)) return;
+    if ((forbus == 2 && store.read(store_keys::second_vehicle) <= 0) ||
+        (forbus == 3 && store.read(store_keys::third_vehicle) <= 0))
+        return;
     t1->set_active(false);
     t2->set_active(false);
     t3->set_active(false);
@@ -239,7 +241,7 @@ void mainmanu::soundon() {
     rt().set_listener_volume(1.0f);
 }
 
-void mainmanu::open_link(std::string deployment_settings::* page) {
+void mainmanu::open_link(std::string deployment_settings::*page) {
     auto* cfg = rt().service<deployment_settings>();
     const std::string url = cfg ? cfg->*page : std::string();
     if (!url.empty()) rt().dev().open_url(url);
@@ -350,9 +352,12 @@ engine::sequence mainmanu::loadtruck() {
     // Leaving the garage within the wait must not leave a vehicle standing behind the
     // next panel.
     if (!bus_selection_panel->active_in_hierarchy()) co_return;
-    if (forbus == 1) t1->set_active(true);
-    else if (forbus == 2) t2->set_active(true);
-    else if (forbus == 3) t3->set_active(true);
+    if (forbus == 1)
+        t1->set_active(true);
+    else if (forbus == 2)
+        t2->set_active(true);
+    else if (forbus == 3)
+        t3->set_active(true);
 }
 
 engine::sequence mainmanu::loadsorry() {

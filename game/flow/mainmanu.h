@@ -26,11 +26,11 @@ public:
     engine::object* offbtn = nullptr;
 
     // The selection of this run. All start at 0 / false; nothing stores them.
-    static inline bool forsound = false;         // true: the player switched sound off
-    static inline std::int32_t forbus = 0;       // vehicle 1, 2 or 3, in garage order
-    static inline std::int32_t formode = 0;      // 1 pick mode, 2 parking mode
-    static inline std::int32_t pk_levelno = 0;   // pick level 1..10, 0 for none
-    static inline std::int32_t pr_levelno = 0;   // parking level 1..10, 0 for none
+    static inline bool forsound = false;        // true: the player switched sound off
+    static inline std::int32_t forbus = 0;      // vehicle 1, 2 or 3, in garage order
+    static inline std::int32_t formode = 0;     // 1 pick mode, 2 parking mode
+    static inline std::int32_t pk_levelno = 0;  // pick level 1..10, 0 for none
+    static inline std::int32_t pr_levelno = 0;  // parking level 1..10, 0 for none
 
     engine::object* left1 = nullptr;
     engine::object* left2 = nullptr;
@@ -113,7 +113,7 @@ private:
     void buy(std::int32_t price, const char* owned_key, engine::object* buy_button, engine::object* lockimg);
     void pick(std::int32_t level);
     void park(std::int32_t level);
-    void open_link(std::string deployment_settings::* page);
+    void open_link(std::string deployment_settings::*page);
 
     engine::sequence loadtruck();
     engine::sequence loadsorry();

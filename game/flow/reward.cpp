@@ -5,8 +5,8 @@
 
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
-#include "game/flow/stored_progress.h"
 #include "game/flow/store_keys.h"
+#include "game/flow/stored_progress.h"
 
 void reward::describe(engine::type_builder<reward>& t) { t.field("txt", &reward::txt); }
 

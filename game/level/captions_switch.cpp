@@ -12,9 +12,12 @@ constexpr std::int32_t chosen_on = 1, chosen_off = 2;
 
 bool captions_switch::captions_on(engine::runtime& rt, bool sound_output) {
     switch (rt.store().read(store_key)) {
-    case chosen_on: return true;
-    case chosen_off: return false;
-    default: return !sound_output;
+        case chosen_on:
+            return true;
+        case chosen_off:
+            return false;
+        default:
+            return !sound_output;
     }
 }
 
@@ -31,7 +34,8 @@ void captions_switch::on_enable() { show_state(); }
 void captions_switch::update() { show_state(); }
 
 void captions_switch::show_state() {
-    if (auto* b = owner().get_component<engine::button>()) b->label = captions_on(rt(), sound_output) ? on_label : off_label;
+    if (auto* b = owner().get_component<engine::button>())
+        b->label = captions_on(rt(), sound_output) ? on_label : off_label;
 }
 
 void captions_switch::describe(engine::type_builder<captions_switch>& t) {

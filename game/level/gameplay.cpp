@@ -20,8 +20,8 @@
 #include "engine/settings_store.h"
 #include "game/ads/AdsService.h"
 #include "game/flow/mainmanu.h"
-#include "platform/control_mode_switch.h"
 #include "game/flow/store_keys.h"
+#include "platform/control_mode_switch.h"
 
 namespace {
 
@@ -243,20 +243,21 @@ engine::sequence gameplay::loadgear() {
 // [SECTION] Cab buttons: the two-state toggles (flip) and the other cab controls
 
 void gameplay::startbus() {
-    flip(rt().store(), key_engine,
-         [this] {
-             arrow_start->set_active(false);
-             ++belt_count;
-             busstart->play();
-             start_button->set_active(false);
-             start_button2->set_active(true);
-             begin(loadeng());
-         },
-         [this] {
-             start_button2->set_active(false);
-             start_button->set_active(true);
-             strt->engine_running = false;
-         });
+    flip(
+        rt().store(), key_engine,
+        [this] {
+            arrow_start->set_active(false);
+            ++belt_count;
+            busstart->play();
+            start_button->set_active(false);
+            start_button2->set_active(true);
+            begin(loadeng());
+        },
+        [this] {
+            start_button2->set_active(false);
+            start_button->set_active(true);
+            strt->engine_running = false;
+        });
 }
 
 engine::sequence gameplay::loadeng() {
@@ -293,20 +294,21 @@ void gameplay::hornup() { horn_sound->stop(); }
 void gameplay::indicator(const char* key, const char* other_key, engine::object* lamp, engine::object* other_lamp) {
     button_click->play();
     auto& store = rt().store();
-    flip(store, key,
-         [&] {
-             // The lamps and the sound are shared: switching this side on switches the
-             // other side off, key included, so its next press switches it on again.
-             store.write(other_key, 0);
-             lamp->set_active(true);
-             other_lamp->set_active(false);
-             ind_sound->set_active(true);
-         },
-         [&] {
-             lamp->set_active(false);
-             other_lamp->set_active(false);
-             ind_sound->set_active(false);
-         });
+    flip(
+        store, key,
+        [&] {
+            // The lamps and the sound are shared: switching this side on switches the
+            // other side off, key included, so its next press switches it on again.
+            store.write(other_key, 0);
+            lamp->set_active(true);
+            other_lamp->set_active(false);
+            ind_sound->set_active(true);
+        },
+        [&] {
+            lamp->set_active(false);
+            other_lamp->set_active(false);
+            ind_sound->set_active(false);
+        });
 }
 
 void gameplay::leftind() { indicator(key_left, key_right, left_ind_light, right_ind_light); }
@@ -315,20 +317,22 @@ void gameplay::rightind() { indicator(key_right, key_left, right_ind_light, left
 
 void gameplay::headlights() {
     button_click->play();
-    flip(rt().store(), key_head, [this] { head_light->set_active(true); }, [this] { head_light->set_active(false); });
+    flip(
+        rt().store(), key_head, [this] { head_light->set_active(true); }, [this] { head_light->set_active(false); });
 }
 
 void gameplay::mirror() {
     button_click->play();
-    flip(rt().store(), key_mirror,
-         [this] {
-             cam_cube->set_active(true);
-             video_cube->set_active(false);
-         },
-         [this] {
-             cam_cube->set_active(false);
-             video_cube->set_active(true);
-         });
+    flip(
+        rt().store(), key_mirror,
+        [this] {
+            cam_cube->set_active(true);
+            video_cube->set_active(false);
+        },
+        [this] {
+            cam_cube->set_active(false);
+            video_cube->set_active(true);
+        });
 }
 
 void gameplay::seat() {
@@ -355,7 +359,8 @@ void gameplay::switchcamera() {
         engine_sound->idle_clip = cab ? a1 : a2;
         engine_sound->high_clip = cab ? a3 : a4;
     };
-    flip(rt().store(), key_cam, [&] { view(true); }, [&] { view(false); });
+    flip(
+        rt().store(), key_cam, [&] { view(true); }, [&] { view(false); });
 }
 
 void gameplay::controlchange() {

@@ -2,7 +2,6 @@
 #include "game/world/CameraaaRotatee.h"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 
 #include "engine/bullet_world.h"

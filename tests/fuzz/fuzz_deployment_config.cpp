@@ -25,9 +25,9 @@ void check(const app::deployment_config& c) {
             head.rfind("https://", 0) != 0)
             std::abort();
         // Nothing a shell acts on and nothing a web address never holds gets through.
-        if (std::string_view(key).ends_with("_url") &&
-            std::any_of(u.begin(), u.end(), [](unsigned char ch) {
-                return ch <= 0x20 || ch >= 0x7f || std::string_view("$;'\"`\\(){}<>|^*").find(char(ch)) != std::string_view::npos;
+        if (std::string_view(key).ends_with("_url") && std::any_of(u.begin(), u.end(), [](unsigned char ch) {
+                return ch <= 0x20 || ch >= 0x7f ||
+                       std::string_view("$;'\"`\\(){}<>|^*").find(char(ch)) != std::string_view::npos;
             }))
             std::abort();
         if (u.size() > app::deployment_config::max_value_bytes) std::abort();

@@ -25,7 +25,8 @@ struct world {
         std::filesystem::create_directories(assets / "scenes");
         std::filesystem::create_directories(data);
         for (auto& e : std::filesystem::directory_iterator(game))
-            if (e.path().filename() != "scenes") std::filesystem::create_symlink(e.path(), assets / e.path().filename());
+            if (e.path().filename() != "scenes")
+                std::filesystem::create_symlink(e.path(), assets / e.path().filename());
         for (auto& e : std::filesystem::directory_iterator(game / "scenes"))
             std::filesystem::create_symlink(e.path(), assets / "scenes" / e.path().filename());
         log.set_echo(false);

@@ -29,7 +29,8 @@ const std::vector<layer>& layers() {
         {"app/desktop/", {"engine/", "platform/", "game/front_end.h", "app/common/", "app/headless/", "app/desktop/"}},
         // The page draws with the desktop's renderer and scene interface, which include
         // neither SDL nor the desktop's window.
-        {"app/web/", {"engine/", "platform/", "game/front_end.h", "app/common/", "app/headless/", "app/desktop/", "app/web/"}},
+        {"app/web/",
+         {"engine/", "platform/", "game/front_end.h", "app/common/", "app/headless/", "app/desktop/", "app/web/"}},
         {"app/main.cpp", {"engine/", "platform/", "game/front_end.h", "app/"}},
     };
     return l;

@@ -46,7 +46,8 @@ TEST(command_line, each_bad_use_is_refused_with_its_message_and_exit_two) {
         {"--autoplay all --scenario a.scn",
          "heavyroute: --scenario and --autoplay are two runs: give one of them (the scenarios would be dropped)"},
         {"--scenario a.scn --data-dir /nonexistent",
-         "heavyroute: --scenario does not take --data-dir: it always starts from a fresh save in a scratch folder of its own"},
+         "heavyroute: --scenario does not take --data-dir: it always starts from a fresh save in a scratch folder of "
+         "its own"},
         {"--data-dir /nonexistent --time-to-first-step",
          "heavyroute: --time-to-first-step does not take --data-dir: it always starts from a fresh save in a scratch "
          "folder of its own"},

@@ -55,9 +55,7 @@ protected:
         add("box", rt_->create_object("box"), nullptr);
         add("wall", rt_->create_object("wall"), nullptr);
     }
-    void TearDown() override {
-        rt_.reset();
-    }
+    void TearDown() override { rt_.reset(); }
 
     void add(const std::string& name, engine::object& o, engine::object* body) {
         auto c = std::make_unique<engine::collider>();

@@ -49,8 +49,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 
 class data_folder : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
+    void SetUp() override {}
     void TearDown() override {
         std::error_code ec;
         fs::permissions(root_, fs::perms::owner_all, ec);
@@ -86,7 +85,9 @@ TEST_F(data_folder, a_folder_others_could_plant_files_in_is_refused) {
          [](const fs::path& d) { return fs::create_directory(d) && ::chmod(d.c_str(), 01777) == 0; },
          "can be written by other users (mode 1777)"},
         {"another user's",
-         [](const fs::path& d) { return getuid() == 0 && fs::create_directory(d) && ::chown(d.c_str(), 65534, 65534) == 0; },
+         [](const fs::path& d) {
+             return getuid() == 0 && fs::create_directory(d) && ::chown(d.c_str(), 65534, 65534) == 0;
+         },
          "belongs to another user (uid 65534)"},
         {"a link at the lock file's name",
          [](const fs::path& d) {
@@ -179,9 +180,9 @@ TEST_F(data_folder, a_second_game_on_the_folder_stops_without_touching_it) {
     // No display for the message box to wait on: it returns at once.
     const std::map<std::string, const char*> no_display = {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--frames", "1"},
-                                                {"--monkey", "5"},
-                                                {"--autoplay", "pick", "1"},
-                                                {"--bench-frames", "10"}}) {
+                                                 {"--monkey", "5"},
+                                                 {"--autoplay", "pick", "1"},
+                                                 {"--bench-frames", "10"}}) {
         std::vector<std::string> full = {"--assets", HR_SOURCE_ASSETS, "--data-dir", dir.string()};
         full.insert(full.end(), args.begin(), args.end());
         SCOPED_TRACE(args[0]);

@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 
 class diagnostic_log : public ::testing::Test {
 protected:
-    void SetUp() override {
-        log_.set_echo(false);
-    }
+    void SetUp() override { log_.set_echo(false); }
 
     static std::vector<std::string> file_lines(const fs::path& p) {
         std::ifstream in(p);
@@ -128,7 +126,6 @@ TEST_F(diagnostic_log, lines_from_several_threads_stay_whole) {
         EXPECT_EQ(got, want);
     }
 }
-
 
 // What a hostile file puts in a message must come out as one bounded line.
 TEST(diagnostic_log_one_line, escapes_control_bytes_and_bounds_the_length) {

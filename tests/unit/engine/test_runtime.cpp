@@ -1,9 +1,8 @@
 // Lifecycle order, frame order and scene loading of the runtime, recorded by probes.
-#include "engine/runtime.h"
-
 #include <algorithm>
 
 #include "engine/camera.h"
+#include "engine/runtime.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -66,14 +65,18 @@ TEST_P(runtime_activation, hooks_in_order) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, runtime_activation,
-    ::testing::Values(
-        activation_case{"active_at_load", true, {}, {"awake", "enable", "start"}},
-        activation_case{"inactive_at_load_gets_nothing", false, {}, {}},
-        activation_case{"first_activation_awakes_then_enables", false, {true}, {"awake", "enable", "start"}},
-        activation_case{"enable_on_each_activation_start_once", true, {false, true, false, true},
-                        {"awake", "enable", "start", "disable", "enable", "disable", "enable"}},
-        activation_case{"disabled_before_start_starts_on_next_enable", false, {true, false, true},
-                        {"awake", "enable", "start", "disable", "enable"}}),
+    ::testing::Values(activation_case{"active_at_load", true, {}, {"awake", "enable", "start"}},
+                      activation_case{"inactive_at_load_gets_nothing", false, {}, {}},
+                      activation_case{
+                          "first_activation_awakes_then_enables", false, {true}, {"awake", "enable", "start"}},
+                      activation_case{"enable_on_each_activation_start_once",
+                                      true,
+                                      {false, true, false, true},
+                                      {"awake", "enable", "start", "disable", "enable", "disable", "enable"}},
+                      activation_case{"disabled_before_start_starts_on_next_enable",
+                                      false,
+                                      {true, false, true},
+                                      {"awake", "enable", "start", "disable", "enable"}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(runtime_lifecycle, start_runs_before_the_first_step_and_the_first_update) {
@@ -249,7 +252,8 @@ TEST_F(runtime_scene_loading, objects_kept_across_loads_get_no_new_lifecycle_cal
     scene("two", "{\"objects\": []}");
     // Mark K to survive from its awake, as a service object does.
     std::ofstream(root_ / "assets" / "scenes" / "one.json")
-        << "{\"objects\": [{\"name\": \"K\", \"components\": [{\"type\": \"probe\", \"label\": \"K\", \"survive\": true}]}]}";
+        << "{\"objects\": [{\"name\": \"K\", \"components\": [{\"type\": \"probe\", \"label\": \"K\", \"survive\": "
+           "true}]}]}";
     auto& rt = boot();
     frames(1);
     take();

@@ -1,11 +1,10 @@
 // Scene files: links, prefabs, and a clear error for each kind of fault.
-#include "engine/scene_loader.h"
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "engine/scene_loader.h"
 #include "engine/text.h"
 #include "support/engine_fixture.h"
 
@@ -47,8 +46,10 @@ TEST_P(scene_loader_faults, give_a_clear_error_and_do_not_start_the_scene) {
     const auto& c = GetParam();
     scene("start", R"({"objects": [{"name": "ok"}]})");
     std::string body = c.objects;
-    if (body[0] == '!') scene("broken", body.substr(1));
-    else scene("broken", std::string("{\"objects\": ") + body + "}");
+    if (body[0] == '!')
+        scene("broken", body.substr(1));
+    else
+        scene("broken", std::string("{\"objects\": ") + body + "}");
     auto& rt = boot();
     rt.load_scene("broken");
     frames(1);
@@ -60,24 +61,28 @@ TEST_P(scene_loader_faults, give_a_clear_error_and_do_not_start_the_scene) {
 INSTANTIATE_TEST_SUITE_P(
     cases, scene_loader_faults,
     ::testing::Values(
-        fault_case{"unknown_component", R"([{"name": "P", "children": [{"name": "Q", "components": [{"type": "nosuch"}]}]}])",
+        fault_case{"unknown_component",
+                   R"([{"name": "P", "children": [{"name": "Q", "components": [{"type": "nosuch"}]}]}])",
                    "/P/Q: unknown component type 'nosuch'"},
         fault_case{"unknown_field", R"([{"name": "P", "components": [{"type": "probe", "colour": 1}]}])",
                    "/P: probe.colour: unknown field"},
         fault_case{"missing_object", R"([{"name": "P", "components": [{"type": "probe", "link": "/Nope"}]}])",
                    "/P: probe.link: link to missing object '/Nope'"},
-        fault_case{"wrong_kind_of_link", R"([{"name": "P", "components": [{"type": "audio_source", "clip": "nosuchclip"}]}])",
+        fault_case{"wrong_kind_of_link",
+                   R"([{"name": "P", "components": [{"type": "audio_source", "clip": "nosuchclip"}]}])",
                    "/P: audio_source.clip: link to missing clip 'nosuchclip'"},
         fault_case{"malformed_value", R"([{"name": "P", "components": [{"type": "probe", "label": 5}]}])",
                    "/P: probe.label: expected a string"},
         fault_case{"bad_vector", R"([{"name": "P", "position": [1, 2]}])", "/P: position: expected [x, y, z]"},
         fault_case{"missing_model", R"([{"name": "P", "components": [{"type": "mesh", "model": "models/none.glb"}]}])",
                    "/P: mesh: model models/none.glb: no such file"},
-        fault_case{"model_outside_the_assets", R"([{"name": "P", "components": [{"type": "mesh", "model": "../x.glb"}]}])",
+        fault_case{"model_outside_the_assets",
+                   R"([{"name": "P", "components": [{"type": "mesh", "model": "../x.glb"}]}])",
                    "/P: mesh.model: must name a file inside the assets folder"},
         fault_case{"model_not_a_file", R"([{"name": "P", "components": [{"type": "mesh", "model": "scenes"}]}])",
                    "/P: mesh: model scenes: not a regular file"},
-        fault_case{"model_not_gltf", R"([{"name": "P", "components": [{"type": "mesh", "model": "scenes/broken.json"}]}])",
+        fault_case{"model_not_gltf",
+                   R"([{"name": "P", "components": [{"type": "mesh", "model": "scenes/broken.json"}]}])",
                    "/P: mesh: model scenes/broken.json: not a glTF binary"},
         fault_case{"node_without_model", R"([{"name": "P", "components": [{"type": "mesh", "node": "wheel"}]}])",
                    "/P: mesh: node and skip need a model"},
@@ -88,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not valid JSON"},
         fault_case{"name_of_wrong_type", R"([{"name": 7}])", "an object needs a \"name\""},
         fault_case{"prefab_component_type_of_wrong_type",
-                   "!{\"prefabs\": {\"p\": {\"name\": \"x\", \"components\": [{\"type\": 1}]}}, \"objects\": [{\"prefab\": \"p\", \"name\": \"y\", \"components\": [{\"type\": 2}]}]}",
+                   "!{\"prefabs\": {\"p\": {\"name\": \"x\", \"components\": [{\"type\": 1}]}}, \"objects\": "
+                   "[{\"prefab\": \"p\", \"name\": \"y\", \"components\": [{\"type\": 2}]}]}",
                    "a component needs a \"type\""},
         fault_case{"include_outside", "!{\"include\": [\"../../etc/passwd\"], \"objects\": []}",
                    "must name a file inside the scenes folder"},
@@ -101,38 +107,51 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"include_absolute", "!{\"include\": [\"/etc/passwd\"], \"objects\": []}",
                    "must name a file inside the scenes folder"},
         fault_case{"include_a_folder", "!{\"include\": [\".\"], \"objects\": []}", "is not a file"},
-        fault_case{"position_beyond_float", R"([{"name": "P", "position": [1e300, 0, 0]}])", "/P: position: expected [x, y, z]"},
+        fault_case{"position_beyond_float", R"([{"name": "P", "position": [1e300, 0, 0]}])",
+                   "/P: position: expected [x, y, z]"},
         fault_case{"scale_beyond_float", R"([{"name": "P", "scale": [1, -1e39, 1]}])", "/P: scale: expected [x, y, z]"},
-        fault_case{"colour_beyond_float", "!{\"assets\": {\"materials\": {\"m\": {\"color\": [1, 1, 1e300]}}}, \"objects\": []}",
+        fault_case{"colour_beyond_float",
+                   "!{\"assets\": {\"materials\": {\"m\": {\"color\": [1, 1, 1e300]}}}, \"objects\": []}",
                    "assets.materials.m: color: expected"},
         fault_case{"clip_layers_not_a_list", "!{\"assets\": {\"clips\": {\"e\": {\"layers\": 3}}}, \"objects\": []}",
                    "assets.clips.e: layers: expected a list"},
-        fault_case{"clip_layer_without_at", "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\"}]}}}, \"objects\": []}",
+        fault_case{"clip_layer_without_at",
+                   "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\"}]}}}, \"objects\": []}",
                    "assets.clips.e.layers.0: expected {"},
-        fault_case{"clip_layer_outside", "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"../a.wav\", \"at\": 0}]}}}, \"objects\": []}",
-                   "assets.clips.e.layers.0: file: must name a file inside"},
-        fault_case{"clip_layer_beyond_one", "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\", \"at\": 1.5}]}}}, \"objects\": []}",
-                   "assets.clips.e.layers.0: at: expected a number from 0 to 1"},
+        fault_case{
+            "clip_layer_outside",
+            "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"../a.wav\", \"at\": 0}]}}}, \"objects\": []}",
+            "assets.clips.e.layers.0: file: must name a file inside"},
+        fault_case{
+            "clip_layer_beyond_one",
+            "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\", \"at\": 1.5}]}}}, \"objects\": []}",
+            "assets.clips.e.layers.0: at: expected a number from 0 to 1"},
         fault_case{"clip_layers_out_of_order",
-                   "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\", \"at\": 0.5}, {\"file\": \"b.wav\", \"at\": 0.5}]}}}, \"objects\": []}",
+                   "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\", \"at\": 0.5}, {\"file\": "
+                   "\"b.wav\", \"at\": 0.5}]}}}, \"objects\": []}",
                    "assets.clips.e.layers.1: at: must be above the layer before"},
         fault_case{"ambient_beyond_float", "!{\"render\": {\"ambient\": 1e300}, \"objects\": []}",
                    "render: ambient: expected a finite number"},
-        fault_case{"integer_two_to_the_63", R"([{"name": "P", "components": [{"type": "camera", "depth": 9223372036854775808}]}])",
+        fault_case{"integer_two_to_the_63",
+                   R"([{"name": "P", "components": [{"type": "camera", "depth": 9223372036854775808}]}])",
                    "/P: camera.depth: integer out of the 32-bit range"},
-        fault_case{"integer_below_int32", R"([{"name": "P", "components": [{"type": "camera", "depth": -2147483649}]}])",
+        fault_case{"integer_below_int32",
+                   R"([{"name": "P", "components": [{"type": "camera", "depth": -2147483649}]}])",
                    "/P: camera.depth: integer out of the 32-bit range"},
         fault_case{"field_beyond_float", R"([{"name": "P", "components": [{"type": "camera", "far_clip": 1e300}]}])",
                    "/P: camera.far_clip: number too large"},
-        fault_case{"prefab_based_on_itself", R"!(!{"prefabs": {"p": {"prefab": "p", "name": "x"}}, "objects": [{"prefab": "p"}]})!",
+        fault_case{"prefab_based_on_itself",
+                   R"!(!{"prefabs": {"p": {"prefab": "p", "name": "x"}}, "objects": [{"prefab": "p"}]})!",
                    "prefab 'p' holds itself"},
-        fault_case{"prefabs_based_on_each_other",
-                   R"!(!{"prefabs": {"p": {"prefab": "q", "name": "x"}, "q": {"prefab": "p"}}, "objects": [{"prefab": "p"}]})!",
-                   "prefab 'p' holds itself"},
+        fault_case{
+            "prefabs_based_on_each_other",
+            R"!(!{"prefabs": {"p": {"prefab": "q", "name": "x"}, "q": {"prefab": "p"}}, "objects": [{"prefab": "p"}]})!",
+            "prefab 'p' holds itself"},
         // Each object of the prefab holds one more: without a check, objects without end.
-        fault_case{"prefab_holding_itself_as_a_child",
-                   R"!(!{"prefabs": {"p": {"name": "x", "children": [{"prefab": "p", "name": "y"}]}}, "objects": [{"prefab": "p"}]})!",
-                   "/x/y: prefab 'p' holds itself"},
+        fault_case{
+            "prefab_holding_itself_as_a_child",
+            R"!(!{"prefabs": {"p": {"name": "x", "children": [{"prefab": "p", "name": "y"}]}}, "objects": [{"prefab": "p"}]})!",
+            "/x/y: prefab 'p' holds itself"},
         fault_case{"control_characters_in_a_name", R"([{"name": "P", "components": [{"type": "no\nsuch\u001b[2J"}]}])",
                    "unknown component type 'no\\x0Asuch\\x1B[2J'"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
@@ -157,7 +176,9 @@ TEST_F(scene_loader_files, a_missing_required_link_is_an_error) {
 
 TEST_F(scene_loader_files, the_wrong_kind_of_component_link_is_an_error) {
     scene("start", R"({"objects": [{"name": "ok"}]})");
-    scene("broken", R"({"objects": [{"name": "T"}, {"name": "P", "components": [{"type": "button", "click": [{"target": "/T", "component": "probe", "method": "poke"}]}]}]})");
+    scene(
+        "broken",
+        R"({"objects": [{"name": "T"}, {"name": "P", "components": [{"type": "button", "click": [{"target": "/T", "component": "probe", "method": "poke"}]}]}]})");
     auto& rt = boot();
     rt.load_scene("broken");
     frames(1);
@@ -179,22 +200,24 @@ TEST_F(scene_loader_files, hostile_files_are_refused_without_hanging_or_crashing
     // Ten includes of the next file at each of eight levels: 10^8 reads without a limit.
     auto include_ten_times = [&](int level) {
         std::string list;
-        for (int i = 0; i < 10; ++i) list += std::string(i ? ", " : "") + "\"fan" + std::to_string(level + 1) + ".json\"";
+        for (int i = 0; i < 10; ++i)
+            list += std::string(i ? ", " : "") + "\"fan" + std::to_string(level + 1) + ".json\"";
         std::ofstream(scenes / ("fan" + std::to_string(level) + ".json")) << "{\"include\": [" << list << "]}";
     };
     struct hostile_case {
         const char* what;
         std::function<void()> prepare;  // writes what broken.json needs beside it
-        std::string broken;              // broken.json
+        std::string broken;             // broken.json
         const char* expected;
     };
     const hostile_case cases[] = {
         {"two files including each other",
          [&] { std::ofstream(scenes / "part.json") << R"({"include": ["broken.json"]})"; },
-         R"({"include": ["part.json"], "objects": []})", "'broken.json' includes itself (broken.json -> part.json -> broken.json)"},
+         R"({"include": ["part.json"], "objects": []})",
+         "'broken.json' includes itself (broken.json -> part.json -> broken.json)"},
         {"an include linked to a device that never ends",
-         [&] { fs::create_symlink("/dev/zero", scenes / "zero.json"); },
-         R"({"include": ["zero.json"], "objects": []})", "zero.json is not a file"},
+         [&] { fs::create_symlink("/dev/zero", scenes / "zero.json"); }, R"({"include": ["zero.json"], "objects": []})",
+         "zero.json is not a file"},
         {"an include far larger than any scene",
          [&] {
              std::ofstream(scenes / "huge.json") << "{}";
@@ -210,17 +233,17 @@ TEST_F(scene_loader_files, hostile_files_are_refused_without_hanging_or_crashing
         {"objects nested without end", [] {}, "{\"objects\": [" + nested(100, "{\"name\": \"leaf\"}") + "]}",
          "objects nested more than"},
         {"a value nested without end", [] {},
-         "{\"objects\": [{\"name\": \"P\", \"position\": " + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+         "{\"objects\": [{\"name\": \"P\", \"position\": " + std::string(100000, '[') + std::string(100000, ']') +
+             "}]}",
          "holds values nested more than"},
-        {"prefabs of ten prefabs, eight times over",
-         [] {},
+        {"prefabs of ten prefabs, eight times over", [] {},
          [] {
              std::string prefabs;
              for (int level = 0; level < 8; ++level) {
                  std::string children;
                  for (int i = 0; i < 10; ++i)
-                     children += std::string(i ? ", " : "") + "{\"name\": \"c" + std::to_string(i) + "\", \"prefab\": \"p" +
-                                 std::to_string(level + 1) + "\"}";
+                     children += std::string(i ? ", " : "") + "{\"name\": \"c" + std::to_string(i) +
+                                 "\", \"prefab\": \"p" + std::to_string(level + 1) + "\"}";
                  prefabs += "\"p" + std::to_string(level) + "\": {\"name\": \"x\", \"children\": [" + children + "]}, ";
              }
              return "{\"prefabs\": {" + prefabs + "\"p8\": {\"name\": \"leaf\"}}, \"objects\": [{\"prefab\": \"p0\"}]}";

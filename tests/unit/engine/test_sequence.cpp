@@ -1,7 +1,6 @@
 // Timed sequences: waits in scaled game time, several at once, and their end with the
 // component's scene.
 #include "engine/sequence.h"
-
 #include "support/engine_fixture.h"
 
 namespace {

@@ -21,16 +21,16 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -40,8 +40,8 @@
 #include "engine/diagnostic_log.h"
 #include "engine/settings_store.h"
 #include "engine/store_file.h"
-#include "support/temp_folder.h"
 #include "support/random_seed.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -297,7 +297,8 @@ TEST_F(settings_store, failed_save_keeps_the_previous_file_and_retries_once_the_
     EXPECT_EQ(slurp(file_), good);
     EXPECT_EQ(entries(file_.parent_path()), (std::vector<std::string>{"store.json"})) << "no temporary file left";
     ASSERT_EQ(log_lines_starting(failure).size(), 1u);
-    EXPECT_NE(log_lines_starting(failure)[0].find("File too large"), std::string::npos) << log_lines_starting(failure)[0];
+    EXPECT_NE(log_lines_starting(failure)[0].find("File too large"), std::string::npos)
+        << log_lines_starting(failure)[0];
     EXPECT_NE(s.not_saving().find("File too large"), std::string::npos) << s.not_saving();
 
     s.flush();
@@ -620,17 +621,22 @@ progress play_a_frame(const progress& now, std::mt19937& rng) {
     }
     std::uniform_int_distribution<int> event(0, 9), level(1, 10);
     switch (event(rng)) {
-        case 0: case 1: case 2: {  // a pick level won
+        case 0:
+        case 1:
+        case 2: {  // a pick level won
             next[k_levels] = std::max(next[k_levels], level(rng) + 1);
             add_coins(500);
             break;
         }
-        case 3: case 4: {  // a parking level won
+        case 3:
+        case 4: {  // a parking level won
             next[k_levelss] = std::max(next[k_levelss], level(rng) + 1);
             add_coins(500);
             break;
         }
-        case 5: case 6: case 7:  // a toll
+        case 5:
+        case 6:
+        case 7:  // a toll
             if (next[k_coins] >= 100) add_coins(-100);
             break;
         case 8:
@@ -753,9 +759,9 @@ TEST_F(settings_store, killed_writer_leaves_the_last_or_the_next_save_and_never_
         ASSERT_EQ(waitpid(child, &status, 0), child);
         (void)reaper.release();  // reaped: nothing is left to kill
         ASSERT_TRUE(started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped on its own with exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
-            << " (" << writer_found_other_values << ": the file was not the last accepted save, "
-            << writer_save_failed << ": a save failed)";
+            << "the writer stopped on its own with exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " ("
+            << writer_found_other_values << ": the file was not the last accepted save, " << writer_save_failed
+            << ": a save failed)";
 
         const std::uint64_t done = page.flushed.load(), going = page.in_flight.load();
         ASSERT_TRUE(going == done || going == done + 1) << done << " " << going;
@@ -770,8 +776,8 @@ TEST_F(settings_store, killed_writer_leaves_the_last_or_the_next_save_and_never_
         const progress got = read_progress(s);
         const progress& before = page.slot[done % 2];
         const progress& after = page.slot[going % 2];
-        ASSERT_TRUE(got == before || got == after) << "file:      " << show(got) << "\nlast save: " << show(before)
-                                                   << "\nin flight: " << show(after);
+        ASSERT_TRUE(got == before || got == after)
+            << "file:      " << show(got) << "\nlast save: " << show(before) << "\nin flight: " << show(after);
         for (std::size_t k : {k_c, k_levels, k_levelss, k_cars, k_carss})
             EXPECT_GE(got[k], reached[k]) << progress_keys[k] << " went down";
         EXPECT_GE(got[k_coins], 0);

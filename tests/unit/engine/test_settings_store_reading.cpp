@@ -23,9 +23,7 @@ namespace fs = std::filesystem;
 
 class settings_store_reading : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file_ = root_ / "store.json";
-    }
+    void SetUp() override { file_ = root_ / "store.json"; }
     std::vector<fs::path> kept_aside() const {
         std::vector<fs::path> out;
         for (auto& e : fs::directory_iterator(root_))
@@ -44,7 +42,8 @@ TEST_F(settings_store_reading, what_is_not_a_store_file_is_kept_aside_unread) {
     } cases[] = {
         {"folder", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"},
         {"device that never ends", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "not a regular file"},
-        {"pipe no one writes to", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, "not a regular file"},
+        {"pipe no one writes to", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+         "not a regular file"},
         {"file of gigabytes",
          [](const fs::path& f) {
              std::ofstream(f) << "{\"coins\": 5}";
@@ -80,8 +79,10 @@ TEST_F(settings_store_reading, bad_values_and_keys_are_named_on_one_short_line) 
         {"two to the 63", R"({"coins": 9223372036854775808})", "\"coins\" is not a 32-bit integer"},
         {"largest 64-bit unsigned", R"({"coins": 18446744073709551615})", "\"coins\" is not a 32-bit integer"},
         {"smallest 64-bit integer", R"({"coins": -9223372036854775808})", "\"coins\" is not a 32-bit integer"},
-        {"below the smallest 64-bit integer", R"({"coins": -9223372036854775809})", "\"coins\" is not a 32-bit integer"},
-        {"control characters in the key", "{\"co\\nins\\u001b[2J\": \"x\"}", "\"co\\x0Ains\\x1B[2J\" is not a 32-bit integer"},
+        {"below the smallest 64-bit integer", R"({"coins": -9223372036854775809})",
+         "\"coins\" is not a 32-bit integer"},
+        {"control characters in the key", "{\"co\\nins\\u001b[2J\": \"x\"}",
+         "\"co\\x0Ains\\x1B[2J\" is not a 32-bit integer"},
         {"key of a hundred kilobytes", "{\"" + std::string(100000, 'k') + "\": null}",
          "\"" + std::string(64, 'k') + "...\" is not a 32-bit integer"},
     };
@@ -96,7 +97,8 @@ TEST_F(settings_store_reading, bad_values_and_keys_are_named_on_one_short_line) 
         EXPECT_EQ(kept_aside().size(), 1u);
         ASSERT_EQ(log.lines().size(), 1u);
         const std::string line = log.lines()[0];
-        EXPECT_NE(line.find(file_.string() + " could not be read (" + c.reason + ")"), std::string::npos) << line.substr(0, 300);
+        EXPECT_NE(line.find(file_.string() + " could not be read (" + c.reason + ")"), std::string::npos)
+            << line.substr(0, 300);
         EXPECT_EQ(line.find('\n'), std::string::npos);
         EXPECT_LT(line.size(), 400u);
     }

@@ -61,12 +61,8 @@ TEST(front_end, every_action_and_level_button_names_a_handler_the_scenes_bind) {
 
 class front_end_run : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "front_end");
-    }
-    void TearDown() override {
-        ctx_.reset();
-    }
+    void SetUp() override { ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "front_end"); }
+    void TearDown() override { ctx_.reset(); }
     support::temp_folder temp_{"hr-front-end"};
     fs::path data_ = temp_.path();
     std::unique_ptr<headless::scenario_context> ctx_;

@@ -3,6 +3,7 @@
 // assets do not hold, a traffic car that comes to rest in the lane the bus must take,
 // a garage whose models sink through the turntable or whose lock lets SELECT show, and
 // an end view seen from inside a building.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,24 +11,22 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "app/headless/scenario.h"
 #include "engine/collider.h"
 #include "engine/image.h"
-#include "engine/rigid_body.h"
 #include "engine/mesh_renderer.h"
 #include "engine/object.h"
+#include "engine/rigid_body.h"
+#include "engine/runtime.h"
 #include "engine/text.h"
 #include "engine/type_registry.h"
-#include "game/level/autopilot_route.h"
 #include "engine/ui_rect.h"
-#include "engine/runtime.h"
+#include "game/level/autopilot_route.h"
 #include "platform/waypoint_follower.h"
 #include "support/temp_folder.h"
 
@@ -37,7 +36,8 @@ namespace fs = std::filesystem;
 
 bool names_a_file(const std::string& s) {
     for (const char* ext : {".wav", ".ogg", ".png", ".jpg", ".glb", ".gltf", ".obj", ".bin"})
-        if (s.size() > std::string(ext).size() && s.compare(s.size() - std::string(ext).size(), std::string::npos, ext) == 0)
+        if (s.size() > std::string(ext).size() &&
+            s.compare(s.size() - std::string(ext).size(), std::string::npos, ext) == 0)
             return true;
     return false;
 }
@@ -127,7 +127,8 @@ TEST(shipped_scenes_levels, no_traffic_car_comes_to_rest_in_the_buss_lane) {
             for (auto& [route_group, route] : routes) {
                 if (group ? route_group != group : route_group->name().rfind("pk_", 0) != 0) continue;
                 EXPECT_GE(distance_to_route(rest, route->points), clear)
-                    << f->owner().path() << " rests at (" << rest.x << ", " << rest.z << ") in the lane of " << route_group->name();
+                    << f->owner().path() << " rests at (" << rest.x << ", " << rest.z << ") in the lane of "
+                    << route_group->name();
             }
         }
         EXPECT_GT(resting, 10);
@@ -165,7 +166,8 @@ TEST(shipped_scenes, the_garage_shows_its_vehicles_on_the_turntable_and_its_lock
             for (float x : {lo.x, hi.x})
                 for (float z : {lo.z, hi.z}) {
                     const glm::vec3 corner = t->rotation() * glm::vec3(x, 0, z) + t->position();
-                    EXPECT_LE(glm::length(glm::vec2(corner.x, corner.z)), radius) << name << " reaches past the turntable";
+                    EXPECT_LE(glm::length(glm::vec2(corner.x, corner.z)), radius)
+                        << name << " reaches past the turntable";
                 }
         }
         const auto* go = rt.find_object("/Canvas/bus_selection_panel/go")->get_component<engine::ui_rect>();
@@ -179,7 +181,9 @@ TEST(shipped_scenes, the_garage_shows_its_vehicles_on_the_turntable_and_its_lock
             EXPECT_GE(o->get_component<engine::image>()->opacity, 1.0f) << lock << " lets SELECT show through";
         }
         for (const char* caption : {"ptxt1", "ptxt2", "ptxt3"}) {
-            const std::string text = rt.find_object(std::string("/Canvas/bus_selection_panel/") + caption)->get_component<engine::text>()->value;
+            const std::string text = rt.find_object(std::string("/Canvas/bus_selection_panel/") + caption)
+                                         ->get_component<engine::text>()
+                                         ->value;
             EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << caption << ": " << text;
         }
     }
@@ -209,7 +213,8 @@ TEST(shipped_scenes, the_end_view_is_never_taken_from_behind_a_building) {
     const fs::path data = data_temp.path();
     {
         auto& types = engine::type_registry::instance();
-        for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
+        for (const char* f : {"formode", "pk_levelno", "forbus"})
+            types.find_static("mainmanu", f)->set(nlohmann::json(1));
         headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "endview");
         ctx.start_run("gameplay");
         ctx.advance_frames(2);
@@ -220,7 +225,8 @@ TEST(shipped_scenes, the_end_view_is_never_taken_from_behind_a_building) {
         ctx.advance_frames(2);
         std::vector<std::pair<glm::vec3, glm::vec3>> walls;
         for (auto& b : rt.find_object("/World/city")->children())
-            if (auto* c = b->get_component<engine::collider>()) walls.push_back({c->world_center() - c->size * 0.5f, c->world_center() + c->size * 0.5f});
+            if (auto* c = b->get_component<engine::collider>())
+                walls.push_back({c->world_center() - c->size * 0.5f, c->world_center() + c->size * 0.5f});
         ASSERT_GT(walls.size(), 10u);
         auto* camera = rt.find_object("/Player/end_camera");
         camera->set_active(true);

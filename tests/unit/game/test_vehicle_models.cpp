@@ -29,9 +29,7 @@ protected:
     void SetUp() override {
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_.path(), "models");
     }
-    void TearDown() override {
-        ctx_.reset();
-    }
+    void TearDown() override { ctx_.reset(); }
     // One scenario line, as a scenario file would have it.
     void run(const std::string& line) {
         std::istringstream in(line);

@@ -10,8 +10,6 @@
 // [SECTION] The network's thread, and handlers that call back into it
 // [SECTION] Automatic actions, and a handler's exception
 // [SECTION] The network's lifetime
-#include "platform/ad_network.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/ad_network.h"
 
 namespace {
 
@@ -129,7 +129,8 @@ TEST_F(ad_network_adverts, every_advert_loads_with_fill_and_fails_without_it_and
         const char* event;
         bool loaded;
     };
-    for (const row& r : {row{true, "shown", "loaded", "loaded", true}, row{false, "failed", "failed", "failed", false}}) {
+    for (const row& r :
+         {row{true, "shown", "loaded", "loaded", true}, row{false, "failed", "failed", "failed", false}}) {
         SCOPED_TRACE(r.fill ? "fill" : "no fill");
         ad_network n;
         recorder heard;

@@ -1,6 +1,6 @@
 // The control-mode switch shows one scheme's controls and lets only its input steer.
-#include "support/physics_fixture.h"
 #include "platform/control_mode_switch.h"
+#include "support/physics_fixture.h"
 
 namespace {
 

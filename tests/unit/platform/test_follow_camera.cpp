@@ -3,9 +3,9 @@
 // cab camera looks round and back.
 #include <cmath>
 
-#include "support/physics_fixture.h"
 #include "platform/cab_look.h"
 #include "platform/follow_camera.h"
+#include "support/physics_fixture.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ protected:
         return {-glm::dot(d, q * glm::vec3(0, 0, 1)), glm::dot(d, q * glm::vec3(1, 0, 0))};
     }
     float arm() const {
-        return std::sqrt(cam->distance * cam->distance + (cam->height - cam->look_height) * (cam->height - cam->look_height));
+        return std::sqrt(cam->distance * cam->distance +
+                         (cam->height - cam->look_height) * (cam->height - cam->look_height));
     }
     platform::vehicle_controller* car = nullptr;
     platform::follow_camera* cam = nullptr;
@@ -38,7 +39,8 @@ TEST_F(follow_camera, sits_behind_and_above_looking_at_the_vehicle) {
     EXPECT_NEAR(from_vehicle().y, 0.0f, 0.1f);
     EXPECT_NEAR(cam->reach(), arm(), 0.01f);
     const glm::vec3 ahead = cam->owner().rotation() * glm::vec3(0, 0, 1);
-    const glm::vec3 to_look = glm::normalize(car->owner().position() + glm::vec3(0, cam->look_height, 0) - cam->owner().position());
+    const glm::vec3 to_look =
+        glm::normalize(car->owner().position() + glm::vec3(0, cam->look_height, 0) - cam->owner().position());
     EXPECT_GT(glm::dot(ahead, to_look), 0.999f);
 }
 

@@ -2,9 +2,9 @@
 // shape that stop zones react to.
 #include <algorithm>
 
-#include "support/physics_fixture.h"
 #include "platform/spline_follower.h"
 #include "platform/waypoint_follower.h"
+#include "support/physics_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The dashboard gear position follows the vehicle: drive, neutral, reverse.
-#include "support/physics_fixture.h"
 #include "platform/gear_button.h"
+#include "support/physics_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The minimap lists the markers that are set and live, and the player's vehicle.
-#include "support/physics_fixture.h"
 #include "platform/minimap_view.h"
+#include "support/physics_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Pedals hold the vehicle's throttle or brake input while pressed and only then.
-#include "support/physics_fixture.h"
 #include "platform/pedal.h"
+#include "support/physics_fixture.h"
 
 namespace {
 

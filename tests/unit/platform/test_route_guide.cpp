@@ -1,8 +1,6 @@
 // Route guidance: the arrow and the distance to the next event on a drawn route, and on
 // the route data of all twenty levels a driver who only follows the arrow (turning no
 // tighter than a bus) reaches each level's end without leaving the route.
-#include "platform/route_guide.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "engine/type_registry.h"
 #include "game/level/autopilot_route.h"
 #include "platform/minimap_view.h"
+#include "platform/route_guide.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -146,9 +145,8 @@ std::vector<std::pair<int, int>> all_levels() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(levels, route_guide_every_level, ::testing::ValuesIn(all_levels()),
-                         [](const auto& p) {
-                             return std::string(p.param.first == 1 ? "pick" : "parking") + std::to_string(p.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(levels, route_guide_every_level, ::testing::ValuesIn(all_levels()), [](const auto& p) {
+    return std::string(p.param.first == 1 ? "pick" : "parking") + std::to_string(p.param.second);
+});
 
 }  // namespace

@@ -1,17 +1,18 @@
 // The heavy vehicles' steering curves: how fast keys move the wheels, how the direct
 // schemes respond, and how the largest angle falls with speed.
-#include "platform/steering_law.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "platform/steering_law.h"
+
 namespace {
 
 float held(float from, float target, float seconds, float centre_to_lock) {
     float v = from;
-    for (int i = 0; i < int(seconds * 60.0f + 0.5f); ++i) v = platform::follow_key_steer(v, target, 1.0f / 60.0f, centre_to_lock);
+    for (int i = 0; i < int(seconds * 60.0f + 0.5f); ++i)
+        v = platform::follow_key_steer(v, target, 1.0f / 60.0f, centre_to_lock);
     return v;
 }
 
@@ -19,14 +20,14 @@ TEST(steering_law, keys_reach_full_lock_in_the_vehicles_time_and_run_back_twice_
     const struct {
         float from, target, seconds, want;
     } cases[] = {
-        {0.0f, 1.0f, 0.75f, 0.5f},    // half way out in half the time
-        {0.0f, 1.0f, 1.5f, 1.0f},     // full lock
-        {0.0f, -1.0f, 3.0f, -1.0f},   // and no further
-        {1.0f, 0.0f, 0.375f, 0.5f},   // let go: back at twice the rate
-        {1.0f, 0.0f, 0.75f, 0.0f},    // centred, and stays there
-        {1.0f, -1.0f, 0.75f, 0.0f},   // the other way: the fast run back to the centre first
-        {1.0f, -1.0f, 1.5f, -0.5f},   // then out at the slow rate
-        {0.0f, 0.4f, 3.0f, 0.4f},     // a part input is held where it is asked
+        {0.0f, 1.0f, 0.75f, 0.5f},   // half way out in half the time
+        {0.0f, 1.0f, 1.5f, 1.0f},    // full lock
+        {0.0f, -1.0f, 3.0f, -1.0f},  // and no further
+        {1.0f, 0.0f, 0.375f, 0.5f},  // let go: back at twice the rate
+        {1.0f, 0.0f, 0.75f, 0.0f},   // centred, and stays there
+        {1.0f, -1.0f, 0.75f, 0.0f},  // the other way: the fast run back to the centre first
+        {1.0f, -1.0f, 1.5f, -0.5f},  // then out at the slow rate
+        {0.0f, 0.4f, 3.0f, 0.4f},    // a part input is held where it is asked
     };
     for (const auto& c : cases)
         EXPECT_NEAR(held(c.from, c.target, c.seconds, 1.5f), c.want, 0.02f)

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "engine/audio_source.h"
-
-#include "support/physics_fixture.h"
 #include "platform/vehicle_build.h"
 #include "platform/vehicle_controller.h"
+#include "support/physics_fixture.h"
 
 namespace {
 
@@ -95,7 +94,7 @@ TEST_F(vehicle_controller, brake_at_a_standstill_drives_backward_only_while_reve
     EXPECT_LT(car->forward_speed(), -1.0f);
     EXPECT_LT(car->owner().position().z, -1.0f);
     EXPECT_EQ(car->current_gear(), 0);
-        EXPECT_GT(car->speed_kmh(), 7.5f) << "reverse reaches walking-plus pace within three seconds";
+    EXPECT_GT(car->speed_kmh(), 7.5f) << "reverse reaches walking-plus pace within three seconds";
     EXPECT_LE(car->speed_kmh(), 10.0f);
     // Throttle while reversing brakes to a standstill and holds there: it never drives
     // forward while REV is chosen.

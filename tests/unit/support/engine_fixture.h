@@ -2,6 +2,7 @@
 // runtime over them, and a probe component that records every hook it receives.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,14 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/temp_folder.h"
-
 #include "engine/device.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/type_registry.h"
+#include "support/temp_folder.h"
 
 namespace test {
 
@@ -31,8 +29,8 @@ inline std::vector<std::string>& journal() {
 class probe : public engine::component {
 public:
     std::string label = "?";
-    bool survive = false;          // ask to be kept across loads in awake
-    std::string load_on_update;    // scene to load from the first update
+    bool survive = false;        // ask to be kept across loads in awake
+    std::string load_on_update;  // scene to load from the first update
     engine::object* link = nullptr;
     static void describe(engine::type_builder<probe>& t) {
         t.field("label", &probe::label);
@@ -74,9 +72,7 @@ protected:
         std::filesystem::create_directories(root_ / "data");
         log_.set_echo(false);
     }
-    void TearDown() override {
-        rt_.reset();
-    }
+    void TearDown() override { rt_.reset(); }
     // Writes assets/scenes/NAME.json; the build list is the scenes in the order written.
     void scene(const std::string& name, const std::string& json) {
         std::ofstream(root_ / "assets" / "scenes" / (name + ".json")) << json;
@@ -116,7 +112,8 @@ protected:
 };
 
 // A probe object: {"name": N, "components": [{"type": "probe", "label": N}], ...extra}.
-inline std::string probe_object(const std::string& name, const std::string& extra = "", const std::string& children = "") {
+inline std::string probe_object(const std::string& name, const std::string& extra = "",
+                                const std::string& children = "") {
     std::string s = "{\"name\": \"" + name + "\", \"components\": [{\"type\": \"probe\", \"label\": \"" + name + "\"}]";
     if (!extra.empty()) s += ", " + extra;
     if (!children.empty()) s += ", \"children\": [" + children + "]";

@@ -16,10 +16,10 @@
 #include "engine/diagnostic_log.h"
 #include "engine/rigid_body.h"
 #include "engine/runtime.h"
-#include "support/engine_fixture.h"
-#include "support/temp_folder.h"
 #include "platform/install_physics.h"
 #include "platform/vehicle_controller.h"
+#include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 
 namespace test {
 
@@ -36,9 +36,7 @@ protected:
         rt_ = std::make_unique<engine::runtime>(cfg, dev_, log_);
         platform::install_physics(*rt_);
     }
-    void TearDown() override {
-        rt_.reset();
-    }
+    void TearDown() override { rt_.reset(); }
 
     engine::runtime& rt() { return *rt_; }
     engine::bullet_world& world() { return *engine::bullet_world::of(*rt_); }

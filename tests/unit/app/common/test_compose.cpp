@@ -23,12 +23,8 @@ namespace fs = std::filesystem;
 
 class compose : public ::testing::Test {
 protected:
-    void SetUp() override {
-        log_.set_echo(false);
-    }
-    void TearDown() override {
-        engine::type_registry::instance().reset_statics();
-    }
+    void SetUp() override { log_.set_echo(false); }
+    void TearDown() override { engine::type_registry::instance().reset_statics(); }
     std::unique_ptr<engine::runtime> run(const app::run_packages& p) {
         return app::make_run(engine::runtime_config{HR_SOURCE_ASSETS, data_, true}, dev_, log_, p);
     }

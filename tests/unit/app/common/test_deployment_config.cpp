@@ -1,7 +1,6 @@
 // The deployment settings: the override wins key by key, and a broken or hostile file
 // costs its values and a log line, never the shipped values or the game.
-#include "app/common/deployment_config.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "app/common/deployment_config.h"
 #include "engine/diagnostic_log.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
@@ -33,7 +31,9 @@ protected:
         write("shipped.json", shipped_json);
         log_.set_echo(false);
     }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
     app::deployment_config read(const std::string& override_text) { return read(override_text, log_); }
     app::deployment_config read(const std::string& override_text, engine::diagnostic_log& log) {
         write("override.json", override_text);
@@ -221,7 +221,8 @@ TEST(deployment_config_in_the_game, the_game_starts_with_hostile_files_where_it_
                                     .limit(std::chrono::seconds(120)));
     const std::string& out = r.output;
     EXPECT_EQ(r.exit_code, 0) << out;
-    EXPECT_NE(out.find((dir / "data" / "controls.txt").string() + ": not a file; using the default keys"), std::string::npos)
+    EXPECT_NE(out.find((dir / "data" / "controls.txt").string() + ": not a file; using the default keys"),
+              std::string::npos)
         << out;
 
     std::ifstream log_file(dir / "data" / "heavyroute.log");
@@ -248,8 +249,10 @@ TEST(deployment_config_path, override_lives_under_the_xdg_config_home_or_dot_con
         EXPECT_EQ(app::deployment_config::default_override_path(),
                   std::filesystem::path(home) / ".config" / "heavyroute" / "deployment.json");
     }
-    if (old_xdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old_xdg)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

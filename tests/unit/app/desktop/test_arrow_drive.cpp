@@ -124,11 +124,12 @@ drive_result drive_by_the_arrow(int mode, int level, bool cab) {
             // Speed keys: about 30 km/h, slower near a turn, a change of direction or the end.
             float want = g.reverse ? 6.0f : 30.0f;
             if (g.next != ev::none && g.distance < 50.0f) want = std::min(want, 12.0f);
-            if ((g.next == ev::end || g.next == ev::sight || g.next == ev::reverse || g.next == ev::forward) && g.distance < 15.0f)
+            if ((g.next == ev::end || g.next == ev::sight || g.next == ev::reverse || g.next == ev::forward) &&
+                g.distance < 15.0f)
                 want = std::min(want, 6.0f);
             if (std::fabs(g.bearing) > 30.0f) want = std::min(want, 10.0f);
             const float v = car.speed_kmh();
-            const bool accelerate = v < want - 1.0f, slow = v > want + 3.0f;
+            const bool accelerate = v<want - 1.0f, slow = v> want + 3.0f;
             // The keys as the desktop sends them: in REV accelerate drives through the brake.
             car.throttle = car.reverse_allowed ? (slow ? 1.0f : 0.0f) : (accelerate ? 1.0f : 0.0f);
             car.brake = car.reverse_allowed ? (accelerate ? 1.0f : 0.0f) : (slow ? 1.0f : 0.0f);

@@ -1,10 +1,7 @@
 // Sound through OpenAL Soft's wave-file writer: a horn press must be heard, a listener
 // volume of 0 must silence it, and a layered engine must sound the layer its revs ask for.
-#include "app/desktop/audio_player.h"
-
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/desktop/audio_player.h"
 #include "app/desktop/wav_file.h"
 #include "engine/audio_source.h"
 #include "engine/button.h"
@@ -47,8 +45,10 @@ protected:
         capture_ = root_ / "out.wav";
         // Each test runs in its own process (one per case under ctest), so the
         // configuration OpenAL Soft reads once at start applies to this case alone.
-        std::ofstream(root_ / "alsoft.conf") << "[general]\ndrivers = wave\nsample-type = int16\nchannels = mono\ndither = false\n"
-                                                "frequency = 22050\n[wave]\nfile = " << capture_.string() << "\n";
+        std::ofstream(root_ / "alsoft.conf")
+            << "[general]\ndrivers = wave\nsample-type = int16\nchannels = mono\ndither = false\n"
+               "frequency = 22050\n[wave]\nfile = "
+            << capture_.string() << "\n";
         setenv("ALSOFT_CONF", (root_ / "alsoft.conf").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
 
@@ -58,12 +58,14 @@ protected:
         desktop::wav_data tone;
         tone.rate = 22050;
         // 350 Hz: whole periods in the 0.5 s file, so its own loop joins without a step.
-        for (int i = 0; i < 22050 / 2; ++i) tone.samples.push_back(std::int16_t(12000 * std::sin(i * 2 * M_PI * 350 / 22050)));
+        for (int i = 0; i < 22050 / 2; ++i)
+            tone.samples.push_back(std::int16_t(12000 * std::sin(i * 2 * M_PI * 350 / 22050)));
         desktop::write_wav(assets / "sounds" / "horn.wav", tone);
         // Two engine layers, whole periods in 0.5 s so that they loop cleanly.
         for (auto [name, hz] : {std::pair{"low.wav", 210.0}, std::pair{"high.wav", 1470.0}}) {
             desktop::wav_data l;
-            for (int i = 0; i < 22050 / 2; ++i) l.samples.push_back(std::int16_t(9000 * std::sin(i * 2 * M_PI * hz / 22050)));
+            for (int i = 0; i < 22050 / 2; ++i)
+                l.samples.push_back(std::int16_t(9000 * std::sin(i * 2 * M_PI * hz / 22050)));
             desktop::write_wav(assets / "sounds" / name, l);
         }
         std::ofstream(assets / "scenes" / "build.json") << R"({"scenes": ["cab"]})";
@@ -87,9 +89,7 @@ protected:
         rt_ = std::make_unique<engine::runtime>(cfg, dev_, log_);
         ASSERT_TRUE(rt_->boot()) << rt_->last_error();
     }
-    void TearDown() override {
-        rt_.reset();
-    }
+    void TearDown() override { rt_.reset(); }
     engine::button& horn_button() { return *rt_->find_object("/horn_bt")->get_component<engine::button>(); }
     // Runs frames for `seconds` of real time, as the client does, then closes the device
     // so that the writer finishes the file.

@@ -25,7 +25,8 @@ fs::path tree_with(const fs::path& root, const std::string& scene_part, const st
     for (auto& e : fs::directory_iterator(game / "scenes"))
         if (e.path().filename() != "gameplay") fs::create_symlink(e.path(), tree / "scenes" / e.path().filename());
     for (auto& e : fs::directory_iterator(game / "scenes" / "gameplay"))
-        if (e.path().filename() != scene_part) fs::create_symlink(e.path(), tree / "scenes" / "gameplay" / e.path().filename());
+        if (e.path().filename() != scene_part)
+            fs::create_symlink(e.path(), tree / "scenes" / "gameplay" / e.path().filename());
     std::ofstream(tree / "scenes" / "gameplay" / scene_part) << text;
     return tree;
 }
@@ -34,8 +35,8 @@ TEST(bench_frames, a_driving_scene_that_does_not_load_is_an_error_not_a_benchmar
     const support::temp_folder root_temp{"hr-bench"};
     const fs::path root = root_temp.path();
     const fs::path tree = tree_with(root, "hud.json", "{\"objects\": [garbage");
-    const auto r = program::run({"--assets", tree.string(), "--data-dir", (root / "data").string(), "--bench-frames", "5",
-                                 "--size", "320x180", "--no-sound"},
+    const auto r = program::run({"--assets", tree.string(), "--data-dir", (root / "data").string(), "--bench-frames",
+                                 "5", "--size", "320x180", "--no-sound"},
                                 program::options().with_env({{"SDL_VIDEODRIVER", "offscreen"}}));
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_EQ(r.output.rfind("heavyroute: --bench-frames: ", 0), 0u) << r.output;

@@ -4,37 +4,34 @@
 // the real game. In order: the fixture; sky, texts, adverts, mirror and screenshots
 // (a failed one included); the notice of progress not being saved; sprites and the
 // rest of the pictures; attract mode.
-#include "app/desktop/client.h"
-
+#include <SDL.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <link.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <thread>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/client.h"
+#include "app/desktop/renderer.h"
 #include "app/desktop/ui_layer.h"
 #include "app/headless/autopilot_tour.h"
-#include "app/desktop/renderer.h"
 #include "engine/camera.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
 #include "engine/text.h"
-#include "platform/ad_network.h"
 #include "game/level/captions_switch.h"
+#include "platform/ad_network.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -65,7 +62,8 @@ rgb colour(const desktop::frame_pixels& f, int x, int y) {
 int count_in(const desktop::frame_pixels& f, const desktop::screen_rect& r, const std::function<bool(rgb)>& pass) {
     int n = 0;
     for (int y = std::max(0, int(r.min.y)); y < std::min(f.height, int(r.max.y)); ++y)
-        for (int x = std::max(0, int(r.min.x)); x < std::min(f.width, int(r.max.x)); ++x) n += pass(colour(f, x, y)) ? 1 : 0;
+        for (int x = std::max(0, int(r.min.x)); x < std::min(f.width, int(r.max.x)); ++x)
+            n += pass(colour(f, x, y)) ? 1 : 0;
     return n;
 }
 
@@ -89,9 +87,7 @@ protected:
         ASSERT_TRUE(c_->start_run(err)) << err;
         frames(2);
     }
-    void TearDown() override {
-        c_.reset();
-    }
+    void TearDown() override { c_.reset(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(c_->step(1.0 / 60.0));
     }
@@ -117,8 +113,10 @@ protected:
     glm::ivec2 on_screen(glm::vec3 world) {
         engine::object& eye = obj("/Camera");
         const engine::camera& cam = *eye.get_component<engine::camera>();
-        const glm::mat4 view = glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eye.position());
-        const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam.field_of_view), 640.0f / 360.0f, cam.near_clip, cam.far_clip);
+        const glm::mat4 view =
+            glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eye.position());
+        const glm::mat4 proj =
+            glm::perspectiveLH_NO(glm::radians(cam.field_of_view), 640.0f / 360.0f, cam.near_clip, cam.far_clip);
         const glm::vec4 clip = proj * view * glm::vec4(world, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         return {int((ndc.x * 0.5f + 0.5f) * 640.0f), int((0.5f - ndc.y * 0.5f) * 360.0f)};
@@ -194,7 +192,9 @@ TEST_F(client, banner_region_drawn_only_while_the_network_shows_a_banner) {
 
     auto view = net->create_banner("left-unit", 320, 50, platform::banner_corner::top_left);
     view->load(net->build_request());
-    for (int i = 0; i < 120 && net->banner_state(platform::banner_corner::top_left) != platform::banner_view::state::shown; ++i) frames(1);
+    for (int i = 0;
+         i < 120 && net->banner_state(platform::banner_corner::top_left) != platform::banner_view::state::shown; ++i)
+        frames(1);
     ASSERT_EQ(net->banner_state(platform::banner_corner::top_left), platform::banner_view::state::shown);
     frames(1);
     auto f = picture();
@@ -303,8 +303,10 @@ TEST_F(client, bus_shadow_darkens_the_road_beside_it_in_high_only) {
         const auto f = picture();
         const float in_shade = brightness_at(f, shaded), in_sun = brightness_at(f, sunny);
         EXPECT_GT(in_sun, 0.2f);
-        if (r.shadow) EXPECT_LT(in_shade, in_sun * 0.8f) << in_shade << " against " << in_sun;
-        else EXPECT_NEAR(in_shade, in_sun, 0.03f);
+        if (r.shadow)
+            EXPECT_LT(in_shade, in_sun * 0.8f) << in_shade << " against " << in_sun;
+        else
+            EXPECT_NEAR(in_shade, in_sun, 0.03f);
     }
 }
 
@@ -476,9 +478,7 @@ protected:
         keep_libraries_loaded();
         ASSERT_TRUE(c_->start_run(err)) << err;
     }
-    void TearDown() override {
-        c_.reset();
-    }
+    void TearDown() override { c_.reset(); }
     // Tenth-of-a-second frames until `done`, at most `n` of them.
     template <class Done>
     bool frames_until(Done done, int n) {

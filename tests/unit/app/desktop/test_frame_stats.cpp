@@ -1,7 +1,7 @@
 // Benchmark percentiles.
-#include "app/desktop/frame_stats.h"
-
 #include <gtest/gtest.h>
+
+#include "app/desktop/frame_stats.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ TEST(frame_stats, nearest_rank_percentiles) {
         {{}, 0.5, 0.0},
         {{7}, 0.99, 7},
         {{3, 1, 2}, 0.5, 2},
-        {{4, 1, 3, 2}, 0.5, 2},   // the lower middle: half the frames are at most this
+        {{4, 1, 3, 2}, 0.5, 2},  // the lower middle: half the frames are at most this
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.99, 10},
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.9, 9},
         {{5, 5, 5, 100}, 0.99, 100},  // one slow frame in a hundred shows

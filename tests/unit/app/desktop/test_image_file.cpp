@@ -1,7 +1,5 @@
 // The texture loader's size limit: a picture at the limit loads, one pixel more or a
 // header claiming 16000x16000 is refused from the header alone, with the file named.
-#include "app/desktop/image_file.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "app/desktop/image_file.h"
 #include "support/temp_folder.h"
 
 extern "C" unsigned char* stbi_write_png_to_mem(const unsigned char* pixels, int stride_bytes, int x, int y, int n,
@@ -55,7 +55,8 @@ TEST(image_file, pictures_above_the_side_limit_are_refused_before_decoding) {
          (dir / "one_over.png").string() + ": 8193x1 pixels, larger than the 8192 a side a texture may have"},
         {file("huge.png", claiming(png_of(4, 4), 16000, 16000)),
          (dir / "huge.png").string() + ": 16000x16000 pixels, larger than the 8192 a side a texture may have"},
-        {file("garbage.png", "not a picture at all"), (dir / "garbage.png").string() + ": cannot be read as an image ("},
+        {file("garbage.png", "not a picture at all"),
+         (dir / "garbage.png").string() + ": cannot be read as an image ("},
         {(dir / "missing.png").string(), (dir / "missing.png").string() + ": cannot be read as an image ("},
     };
     for (auto& c : cases) {

@@ -1,15 +1,14 @@
 // The player's key bindings and their file.
-#include "app/desktop/input_bindings.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include "app/desktop/input_bindings.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -25,7 +24,8 @@ TEST(input_bindings, defaults_use_real_keys_and_bind_every_action) {
     // No key does two things by default, except what the player cannot mix up.
     std::map<std::string, std::string> seen;
     for (auto& a : desktop::all_actions())
-        for (auto& k : b.keys(a.id)) EXPECT_TRUE(seen.emplace(k, a.name).second) << k << " bound to " << seen[k] << " and " << a.name;
+        for (auto& k : b.keys(a.id))
+            EXPECT_TRUE(seen.emplace(k, a.name).second) << k << " bound to " << seen[k] << " and " << a.name;
 }
 
 TEST(input_bindings, text_round_trips) {
@@ -92,7 +92,8 @@ TEST(input_bindings, hostile_text_is_quoted_on_one_short_line) {
         {"\xff\xfe = H\n", "line 1: unknown action '\\xFF\\xFE'"},
         {"horn = caf\xc3\xa9\n", "line 1: unknown key 'caf\\xC3\\xA9' for horn"},
         {"horn = H\rbrake\n", "line 1: unknown key 'H\\x0Dbrake' for horn"},
-        {std::string(100000, 'x') + "\n", "line 1: expected 'action = key, key', got '" + std::string(60, 'x') + "...'"},
+        {std::string(100000, 'x') + "\n",
+         "line 1: expected 'action = key, key', got '" + std::string(60, 'x') + "...'"},
         {"horn = " + std::string(5000, 'K') + "\n", "line 1: unknown key '" + std::string(60, 'K') + "...' for horn"},
     };
     for (auto& c : cases) {

@@ -1,19 +1,18 @@
 // Keys and the pointer turned into the game's inputs: cab keys press the shown button of
 // their cab control, driving keys reach the vehicle through the control-mode switch.
-#include "app/desktop/input_router.h"
-
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <imgui.h>
 
+#include <cmath>
+
+#include "app/desktop/input_router.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
 #include "engine/image.h"
 #include "engine/ui_rect.h"
-#include "support/engine_fixture.h"
 #include "platform/control_mode_switch.h"
 #include "platform/vehicle_controller.h"
+#include "support/engine_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -85,12 +84,12 @@ TEST_F(input_router, cab_keys_press_the_shown_pressable_button) {
         std::vector<std::string> presses;
     } cases[] = {
         {SDLK_e, {"start_shown.poke"}},
-        {SDLK_c, {}},               // the camera button is greyed
+        {SDLK_c, {}},  // the camera button is greyed
         {SDLK_l, {"lights.poke"}},
-        {SDLK_m, {}},               // no mirror button in this cab
+        {SDLK_m, {}},  // no mirror button in this cab
         {SDLK_o, {"door.poke"}},
         {SDLK_t, {"pay.poke"}},
-        {SDLK_v, {}},               // the toll panel's video button is hidden
+        {SDLK_v, {}},  // the toll panel's video button is hidden
     };
     for (auto& c : cases) {
         send(c.key, true);
@@ -209,7 +208,8 @@ TEST_F(input_router, scheme_controls_steer_with_the_pointer) {
         o.add_component<engine::image>();
         return o;
     };
-    switch_->touch_controls = {&control("steer_left", {0.1f, 0.9f, 0}, {100, 100, 0}), &control("steer_right", {0.3f, 0.9f, 0}, {100, 100, 0})};
+    switch_->touch_controls = {&control("steer_left", {0.1f, 0.9f, 0}, {100, 100, 0}),
+                               &control("steer_right", {0.3f, 0.9f, 0}, {100, 100, 0})};
     switch_->wheel_controls = {&control("wheel", {0.5f, 0.5f, 0}, {200, 200, 0})};
     switch_->joystick_controls = {&control("stick", {0.8f, 0.5f, 0}, {200, 200, 0})};
     ImGui::CreateContext();

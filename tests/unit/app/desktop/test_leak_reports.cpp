@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(leak_reports, the_desktop_client_exits_zero_with_the_leak_check_on) {
-    const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", (root_ / "data").string(), "--frames", "10",
-                                 "--no-sound", "--size", "320x180"},
+    const auto r = program::run({"--assets", HR_SOURCE_ASSETS, "--data-dir", (root_ / "data").string(), "--frames",
+                                 "10", "--no-sound", "--size", "320x180"},
                                 program::options().with_env(env()));
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;

@@ -1,10 +1,10 @@
 // The low-poly shapes: each stays inside the box of its size (culling and the scenes'
 // colliders rely on that) and is a well-formed mesh.
-#include "app/desktop/mesh_builder.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "app/desktop/mesh_builder.h"
 
 namespace {
 
@@ -12,7 +12,8 @@ TEST(mesh_builder, every_shape_fits_its_box_and_is_well_formed) {
     const glm::vec3 sizes[] = {{1, 1, 1}, {2.5f, 3.2f, 12}, {10, 0.1f, 200}, {0.3f, 4, 0.3f}};
     for (const std::string& shape : desktop::known_shapes())
         for (glm::vec3 size : sizes) {
-            SCOPED_TRACE(shape + " " + std::to_string(size.x) + "x" + std::to_string(size.y) + "x" + std::to_string(size.z));
+            SCOPED_TRACE(shape + " " + std::to_string(size.x) + "x" + std::to_string(size.y) + "x" +
+                         std::to_string(size.z));
             bool known = false;
             const desktop::mesh_data m = desktop::build_shape(shape, size, &known);
             EXPECT_TRUE(known);

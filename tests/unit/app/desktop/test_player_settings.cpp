@@ -1,22 +1,19 @@
 // The player's settings file: what it keeps, what it refuses, and the keys of others it
 // leaves alone.
-#include "app/desktop/player_settings.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/desktop/player_settings.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 class player_settings : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file_ = dir_ / "heavyroute" / "settings.json";
-    }
+    void SetUp() override { file_ = dir_ / "heavyroute" / "settings.json"; }
     void write(const std::string& text) {
         std::filesystem::create_directories(file_.parent_path());
         std::ofstream(file_, std::ios::binary) << text;

@@ -1,12 +1,11 @@
 // "Back on the road": the picture dips and the caption shows when the level puts the bus
 // somewhere else, not when it drives, and a new level starts without one.
-#include "app/desktop/relocation_fade.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "app/desktop/relocation_fade.h"
 #include "app/headless/scenario.h"
 #include "engine/object.h"
 #include "engine/type_registry.h"
@@ -19,7 +18,8 @@ TEST(relocation_fade, dips_and_captions_a_relocation_only) {
     const std::filesystem::path data = data_temp.path();
     {
         auto& types = engine::type_registry::instance();
-        for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(3));
+        for (const char* f : {"formode", "pk_levelno", "forbus"})
+            types.find_static("mainmanu", f)->set(nlohmann::json(3));
         types.find_static("mainmanu", "formode")->set(nlohmann::json(1));
         types.find_static("mainmanu", "forbus")->set(nlohmann::json(1));
         headless::scenario_context ctx(HR_SOURCE_ASSETS, data, "fade");

@@ -1,7 +1,5 @@
 // settings.json: one key rewritten at a time, every other key kept, and the first run's
 // choice of the picture preset from its frame times.
-#include "app/desktop/settings_file.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <iterator>
 
 #include "app/desktop/quality_picker.h"
+#include "app/desktop/settings_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -77,8 +76,9 @@ TEST(settings_file_quality_picker, chooses_from_the_median_of_busy_frames_after_
         double seconds;  // every timed frame
         desktop::render_quality expected;
     };
-    for (const row& r : {row{"fast", 0.008, desktop::render_quality::high}, row{"at the budget", 0.012, desktop::render_quality::high},
-                         row{"slow", 0.02, desktop::render_quality::low}}) {
+    for (const row& r :
+         {row{"fast", 0.008, desktop::render_quality::high}, row{"at the budget", 0.012, desktop::render_quality::high},
+          row{"slow", 0.02, desktop::render_quality::low}}) {
         SCOPED_TRACE(r.name);
         quality_picker p;
         // Quiet frames (a menu) and the slow first frames of a scene do not count.

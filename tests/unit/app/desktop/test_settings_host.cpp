@@ -1,8 +1,6 @@
 // The client's settings: F3 opens the panel (and pauses a level), a key chosen in the
 // panel is bound and written to controls.txt, and the settings reach the vehicle, the
 // camera and the minimap every frame.
-#include "app/desktop/settings_host.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 
 #include "app/desktop/input_router.h"
 #include "app/desktop/minimap_overlay.h"
+#include "app/desktop/settings_host.h"
 #include "app/desktop/ui_layer.h"
 #include "app/headless/scenario.h"
 #include "engine/type_registry.h"
@@ -33,14 +32,16 @@ TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
     const std::filesystem::path dir = dir_temp.path();
     {
         auto& types = engine::type_registry::instance();
-        for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
+        for (const char* f : {"formode", "pk_levelno", "forbus"})
+            types.find_static("mainmanu", f)->set(nlohmann::json(1));
         headless::scenario_context ctx(HR_SOURCE_ASSETS, dir / "data", "settings");
         ctx.start_run("gameplay");
         auto& rt = ctx.rt();
         desktop::input_router input;
         desktop::minimap_overlay map;
         desktop::settings_host host;
-        std::ofstream(dir / "settings.json") << R"({"steering_help": false, "minimap": "heading_up", "camera_smoothing": 0.8})";
+        std::ofstream(dir / "settings.json")
+            << R"({"steering_help": false, "minimap": "heading_up", "camera_smoothing": 0.8})";
         host.load(dir / "settings.json", dir / "controls.txt");
         EXPECT_EQ(host.message(), "");
 

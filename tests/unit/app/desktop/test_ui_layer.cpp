@@ -9,8 +9,6 @@
 // [SECTION] Pointers and buttons
 // [SECTION] The game's driving HUD and pause panel
 // [SECTION] The menu
-#include "app/desktop/ui_layer.h"
-
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -23,13 +21,14 @@
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/ui_layer.h"
 #include "app/headless/scenario.h"
 #include "engine/button.h"
 #include "engine/settings_store.h"
 #include "engine/text.h"
 #include "engine/type_registry.h"
-#include "support/engine_fixture.h"
 #include "platform/control_mode_switch.h"
+#include "support/engine_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -94,7 +93,8 @@ TEST(ui_layer_layout, anchors_offsets_and_sizes_scale_with_the_window) {
         {{720, 1280}, {0.5f, 0, 0}, {0, 50, 0}, {200, 50, 0}, {360, 28.125f}, {112.5f, 28.125f}},
     };
     for (auto& c : cases) {
-        const desktop::screen_rect r = desktop::place({{0, 0}, c.screen}, desktop::ui_scale(c.screen), c.anchor, c.offset, c.size);
+        const desktop::screen_rect r =
+            desktop::place({{0, 0}, c.screen}, desktop::ui_scale(c.screen), c.anchor, c.offset, c.size);
         SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
         EXPECT_NEAR(r.centre().x, c.centre.x, 1e-3f);
         EXPECT_NEAR(r.centre().y, c.centre.y, 1e-3f);
@@ -143,7 +143,8 @@ protected:
         engine_test::SetUp();
         auto button = [](const std::string& name, const std::string& rect, const std::string& extra = "") {
             auto bind = [&](const char* ev) {
-                return std::string("\"") + ev + "\": [{\"target\": \"/" + name + "_" + ev + "\", \"component\": \"probe\", \"method\": \"poke\"}]";
+                return std::string("\"") + ev + "\": [{\"target\": \"/" + name + "_" + ev +
+                       "\", \"component\": \"probe\", \"method\": \"poke\"}]";
             };
             return "{\"name\": \"" + name + "\", " + extra + "\"components\": [{\"type\": \"ui_rect\", " + rect +
                    "}, {\"type\": \"button\", " + bind("click") + ", " + bind("down") + ", " + bind("up") + "}]}";
@@ -152,7 +153,8 @@ protected:
         for (const char* n : {"back", "front", "grey", "hidden"})
             for (const char* ev : {"click", "down", "up"})
                 objects += test::probe_object(std::string(n) + "_" + ev) + ",\n";
-        scene("menu", "{\"objects\": [" + objects + button("back", "\"anchor\": [0.5, 0.5, 0], \"size\": [400, 200, 0]") + ",\n" +
+        scene("menu", "{\"objects\": [" + objects +
+                          button("back", "\"anchor\": [0.5, 0.5, 0], \"size\": [400, 200, 0]") + ",\n" +
                           button("front", "\"anchor\": [0.5, 0.5, 0], \"size\": [100, 50, 0]") + ",\n" +
                           button("grey", "\"anchor\": [0.1, 0.1, 0], \"size\": [100, 50, 0]") + ",\n" +
                           "{\"name\": \"panel\", \"active\": false, \"children\": [" +
@@ -191,8 +193,16 @@ TEST_F(ui_layer_pointer, taps_reach_the_topmost_pressable_button) {
         bool blocked;
         std::vector<std::string> calls;
     } cases[] = {
-        {"tap on the front button", {640, 360}, {640, 360}, false, {"front_down.poke", "front_up.poke", "front_click.poke"}},
-        {"tap on the back button only", {500, 300}, {500, 300}, false, {"back_down.poke", "back_up.poke", "back_click.poke"}},
+        {"tap on the front button",
+         {640, 360},
+         {640, 360},
+         false,
+         {"front_down.poke", "front_up.poke", "front_click.poke"}},
+        {"tap on the back button only",
+         {500, 300},
+         {500, 300},
+         false,
+         {"back_down.poke", "back_up.poke", "back_click.poke"}},
         {"slide off before letting go", {640, 360}, {900, 600}, false, {"front_down.poke", "front_up.poke"}},
         {"slide onto another button", {500, 300}, {640, 360}, false, {"back_down.poke", "back_up.poke"}},
         {"greyed button", {128, 72}, {128, 72}, false, {}},
@@ -244,7 +254,8 @@ class ui_layer_hud : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& types = engine::type_registry::instance();
-        for (const char* f : {"formode", "pk_levelno", "forbus"}) types.find_static("mainmanu", f)->set(nlohmann::json(1));
+        for (const char* f : {"formode", "pk_levelno", "forbus"})
+            types.find_static("mainmanu", f)->set(nlohmann::json(1));
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_, "hud");
         ctx_->start_run("gameplay");
         ctx_->advance_frames(30);
@@ -264,9 +275,12 @@ protected:
         std::vector<desktop::ui_layer::element> out;
         for (const auto& e : ui_.layout()) {
             bool on_panel = false;
-            for (const engine::object* o = e.obj; o; o = o->parent()) on_panel = on_panel || o->name() == "panels" || o->name() == "Overlay";
-            static const std::set<std::string> displays = {"gear", "mirror_on", "mirror_off", "clock", "level", "chances", "speedometer", "minimap", "route"};
-            if (on_panel == panels && (e.obj->get_component<engine::button>() || displays.count(e.obj->name()))) out.push_back(e);
+            for (const engine::object* o = e.obj; o; o = o->parent())
+                on_panel = on_panel || o->name() == "panels" || o->name() == "Overlay";
+            static const std::set<std::string> displays = {"gear",    "mirror_on",   "mirror_off", "clock", "level",
+                                                           "chances", "speedometer", "minimap",    "route"};
+            if (on_panel == panels && (e.obj->get_component<engine::button>() || displays.count(e.obj->name())))
+                out.push_back(e);
         }
         return out;
     }
@@ -303,8 +317,8 @@ TEST_F(ui_layer_hud, no_button_covers_another_in_any_scheme_view_or_window_shape
                 for (float player_scale : {0.75f, 1.0f}) {
                     desktop::set_ui_scale_factor(player_scale);
                     EXPECT_GT(hud(screen).size(), 10u);
-                    EXPECT_EQ(overlaps(screen), "") << view << " view, scheme " << s << ", " << screen.x << "x" << screen.y
-                                                    << ", UI scale " << player_scale;
+                    EXPECT_EQ(overlaps(screen), "") << view << " view, scheme " << s << ", " << screen.x << "x"
+                                                    << screen.y << ", UI scale " << player_scale;
                 }
             desktop::set_ui_scale_factor(1.0f);
         }
@@ -356,7 +370,8 @@ TEST_F(ui_layer_hud, no_advert_control_lies_over_a_game_control) {
     for (bool with_panel : {false, true}) {
         ctx_->rt().find_object("/Canvas/panels/pick_complete")->set_active(with_panel);
         ctx_->advance_frames(1);
-        for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1560, 720), glm::vec2(2340, 1080), glm::vec2(1920, 1080)}) {
+        for (glm::vec2 screen :
+             {glm::vec2(1280, 720), glm::vec2(1560, 720), glm::vec2(2340, 1080), glm::vec2(1920, 1080)}) {
             auto game = hud(screen);
             for (auto& e : hud(screen, true)) game.push_back(e);
             ASSERT_GT(game.size(), 10u);
@@ -369,7 +384,8 @@ TEST_F(ui_layer_hud, no_advert_control_lies_over_a_game_control) {
             for (auto& ad : adverts)
                 for (auto& e : game) {
                     const auto& b = e.rect;
-                    EXPECT_FALSE(ad.r.min.x < b.max.x && b.min.x < ad.r.max.x && ad.r.min.y < b.max.y && b.min.y < ad.r.max.y)
+                    EXPECT_FALSE(ad.r.min.x < b.max.x && b.min.x < ad.r.max.x && ad.r.min.y < b.max.y &&
+                                 b.min.y < ad.r.max.y)
                         << ad.name << " over " << e.obj->path() << " at " << screen.x << "x" << screen.y;
                 }
         }

@@ -2,14 +2,13 @@
 // target ahead or behind, how fast it may come up to a slower point, which levels
 // `--autoplay` words name, and which button it takes for a press. Whole runs through the
 // menus and the real levels run as CTest cases of the program.
-#include "app/headless/autopilot.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "app/headless/autopilot.h"
 #include "engine/button.h"
 #include "support/engine_fixture.h"
 
@@ -86,7 +85,8 @@ TEST(autopilot_levels, words_name_one_level_a_mode_or_all_twenty) {
 
 TEST(autopilot_levels, words_that_name_no_level_give_nothing) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"pick", "0"}, {"pick", "11"}, {"pick", "2x"}, {"pick", ""}, {"drive", "1"}, {"all", "1"}, {"pick", "1", "2"},
+        {},           {"pick", "0"},  {"pick", "11"}, {"pick", "2x"},
+        {"pick", ""}, {"drive", "1"}, {"all", "1"},   {"pick", "1", "2"},
     };
     for (const auto& words : bad) {
         std::string shown;

@@ -1,16 +1,14 @@
 // The self-playing tour on the real game, frame by frame as a front end runs it: it
 // gets through the menu into its first level, drives it, goes on with the next-level
 // button, skips a locked level, and comes round to the start after the last.
-#include "app/headless/autopilot_tour.h"
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "app/headless/autopilot_tour.h"
 #include "app/headless/scenario.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
@@ -24,8 +22,7 @@ constexpr double frame_dt = 0.32;
 
 class autopilot_tour : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
+    void SetUp() override {}
     void TearDown() override {
         tour_.reset();
         ctx_.reset();

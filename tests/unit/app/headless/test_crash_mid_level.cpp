@@ -2,6 +2,7 @@
 // drives pick level 2 to its end, goes on to level 3 and pays its toll, and is killed
 // with SIGKILL while level 3 runs; the game launched again on the same data folder must
 // show the balance and the open levels saved before the kill.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,20 +16,18 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "app/headless/scenario.h"
 #include "engine/diagnostic_log.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
-#include "support/temp_folder.h"
 #include "support/random_seed.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -80,11 +79,11 @@ std::vector<std::string> lines_of(const fs::path& file) {
     }
     lines.insert(lines.end(), drive.begin(), drive.end());
     // Level 2 ended with the completion panel: on to level 3, and its toll.
-    for (const char* l : {"press /Canvas/panels/pick_complete/next", "frames 2", "expect scene gameplay",
-                          "expect static mainmanu.pk_levelno 3", "expect active /Levels/pk_level3 true",
-                          "enter /Levels/pk_level3/route/rp1", "enter /Levels/pk_level3/toll/toolcube",
-                          "press /Canvas/panels/toll/pay", "expect store coins 1300", "expect store levels 3",
-                          "frames 1"})
+    for (const char* l :
+         {"press /Canvas/panels/pick_complete/next", "frames 2", "expect scene gameplay",
+          "expect static mainmanu.pk_levelno 3", "expect active /Levels/pk_level3 true",
+          "enter /Levels/pk_level3/route/rp1", "enter /Levels/pk_level3/toll/toolcube", "press /Canvas/panels/toll/pay",
+          "expect store coins 1300", "expect store levels 3", "frames 1"})
         lines.push_back(l);
     {
         headless::scenario_context ctx(source_dir / "assets", data, level2.string());
@@ -112,7 +111,8 @@ std::string read_line(int fd, std::chrono::seconds limit) {
     std::string out;
     const auto until = std::chrono::steady_clock::now() + limit;
     while (out.empty() || out.back() != '\n') {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;

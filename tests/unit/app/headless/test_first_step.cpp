@@ -28,7 +28,8 @@ public:
         fs::create_directories(root_ / "scenes");
         for (auto& e : fs::directory_iterator(game))
             if (e.path().filename() != "scenes") fs::create_symlink(e.path(), root_ / e.path().filename());
-        for (auto& e : fs::directory_iterator(game / "scenes")) fs::create_symlink(e.path(), root_ / "scenes" / e.path().filename());
+        for (auto& e : fs::directory_iterator(game / "scenes"))
+            fs::create_symlink(e.path(), root_ / "scenes" / e.path().filename());
     }
     hostile_tree(const hostile_tree&) = delete;
     hostile_tree& operator=(const hostile_tree&) = delete;

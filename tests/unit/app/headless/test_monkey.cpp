@@ -1,8 +1,8 @@
 // The monkey's store rules: the balance never negative, progress and ownership never
 // lowered across the loads of a run, whatever else the game writes.
-#include "app/headless/monkey.h"
-
 #include <gtest/gtest.h>
+
+#include "app/headless/monkey.h"
 
 namespace {
 
@@ -29,8 +29,10 @@ TEST(monkey_store_watch, progress_and_ownership_may_only_grow) {
         headless::store_watch w;
         EXPECT_EQ(w.check(r.first), "");
         const std::string got = w.check(r.then);
-        if (*r.fault == '\0') EXPECT_EQ(got, "");
-        else EXPECT_NE(got.find(r.fault), std::string::npos) << got;
+        if (*r.fault == '\0')
+            EXPECT_EQ(got, "");
+        else
+            EXPECT_NE(got.find(r.fault), std::string::npos) << got;
     }
 }
 

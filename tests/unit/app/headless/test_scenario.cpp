@@ -1,15 +1,13 @@
 // The scenario runner as a program: its closing line, its FILE:LINE messages and its
 // exit code, and the word splitting of its lines.
-#include "app/headless/scenario.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "app/headless/scenario.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 
@@ -32,7 +30,8 @@ TEST(scenario_runner, a_failed_expectation_names_file_and_line) {
     const std::string f = HR_TEST_DATA "/scenarios/fails_on_line_5.scn";
     auto r = run(HR_TEST_DATA "/scenarios/passes.scn " + f);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, f + ":5: expected /Canvas/Title text \"something else\", got \"heavyroute\"\n1 passed, 1 failed\n");
+    EXPECT_EQ(r.output,
+              f + ":5: expected /Canvas/Title text \"something else\", got \"heavyroute\"\n1 passed, 1 failed\n");
 }
 
 TEST(scenario_runner, a_failure_in_a_table_names_the_line_and_the_row) {
@@ -70,7 +69,8 @@ TEST(scenario_runner, what_it_cannot_read_through_fails_instead_of_passing) {
         {"/dev/null", "/dev/null: not a regular file (a character device)"},
         {"/dev/zero", "/dev/zero: not a regular file (a character device)"},
         {(dir / "pipe").string(), (dir / "pipe").string() + ": not a regular file (a pipe)"},
-        {(dir / "missing.scn").string(), (dir / "missing.scn").string() + ": cannot be opened: No such file or directory"},
+        {(dir / "missing.scn").string(),
+         (dir / "missing.scn").string() + ": cannot be opened: No such file or directory"},
         {write("empty.scn", ""), (dir / "empty.scn").string() + ": no command in the file, so nothing was tested"},
         {write("comments.scn", "# only a comment\n\n   \n"),
          (dir / "comments.scn").string() + ": no command in the file, so nothing was tested"},
@@ -115,12 +115,12 @@ TEST(scenario_words, a_line_is_read_into_its_command_and_checked_arguments) {
         {"", nullptr, 0},
         {"   # just a note", nullptr, 0},
         {"press /Canvas/Play", "press", 1},
-        {"press", "!", 0},                      // too few arguments
-        {"press /A /B", "!", 0},                // too many
+        {"press", "!", 0},        // too few arguments
+        {"press /A /B", "!", 0},  // too many
         {"start \"main menu\"", "start", 1},
         {"no_such_command 1", "!", 0},
-        {"\"press\" /A", "!", 0},               // a quoted word is text, never a command
-        {"press \"/A", "!", 0},                 // unterminated quote
+        {"\"press\" /A", "!", 0},                         // a quoted word is text, never a command
+        {"press \"/A", "!", 0},                           // unterminated quote
         {std::string_view("press \0/A", 9), "press", 1},  // a stray NUL is part of a word
     };
     for (const auto& r : rows) {

@@ -1,12 +1,11 @@
 // The banner toggle and the pause: only the first showing of its object lets a paused
 // game run again.
-#include "game/ads/AdOnOff.h"
-
 #include <gtest/gtest.h>
 
-#include "support/engine_fixture.h"
+#include "game/ads/AdOnOff.h"
 #include "platform/ad_network.h"
 #include "platform/install_ads.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

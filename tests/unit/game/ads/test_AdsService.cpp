@@ -1,12 +1,11 @@
 // The ad service's hold on its banner views: a view replaced by a newer request for the
 // same corner leaves the screen, since no hide can reach it afterwards.
-#include "game/ads/AdsService.h"
-
 #include <gtest/gtest.h>
 
-#include "support/engine_fixture.h"
+#include "game/ads/AdsService.h"
 #include "platform/ad_network.h"
 #include "platform/install_ads.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // When captions show, and the pause panel's switch: the saved choice wins, never chosen
 // they follow whether the player hears sound; a press flips what the player sees, and the label
 // follows a choice made elsewhere (the client's key) while the panel shows.
-#include "game/level/captions_switch.h"
-
 #include "engine/button.h"
 #include "engine/object.h"
 #include "engine/settings_store.h"
+#include "game/level/captions_switch.h"
 #include "support/engine_fixture.h"
 
 namespace {

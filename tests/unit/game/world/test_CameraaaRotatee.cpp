@@ -3,8 +3,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/object.h"
-#include "support/engine_fixture.h"
 #include "game/world/CameraaaRotatee.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/object.h"
-#include "support/engine_fixture.h"
 #include "game/world/roratee.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
