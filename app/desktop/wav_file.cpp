@@ -1,27 +1,16 @@
 // Sound files read through SDL's WAVE loader (PCM of any width, float, ADPCM, the
 // extensible header, chunks it does not know, files cut short), converted to the
-// mixer's 16-bit samples; and the small writer the audio tests use.
+// mixer's 16-bit samples.
 #include "app/desktop/wav_file.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace desktop {
 namespace {
-
-void put32(std::ofstream& o, std::uint32_t v) {
-    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    o.write(b, 4);
-}
-void put16(std::ofstream& o, std::uint16_t v) {
-    const char b[2] = {char(v), char(v >> 8)};
-    o.write(b, 2);
-}
 
 // The game's sounds are a few seconds each; a file far larger is not one of them, and
 // decoded whole it could take all the memory there is.
@@ -43,10 +32,10 @@ bool read_wav(const std::filesystem::path& file, wav_data& out, std::string& err
         error = file.string() + ": cannot be opened (" + SDL_GetError() + ")";
         return false;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec in_format{};
     Uint8* raw = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &raw, &len)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &in_format, &raw, &len)) {
         error = file.string() + ": not a WAVE file the game can play (" + SDL_GetError() + ")";
         return false;
     }
@@ -56,9 +45,10 @@ bool read_wav(const std::filesystem::path& file, wav_data& out, std::string& err
         return false;
     }
     // The mixer takes mono or stereo; more channels are mixed down to two.
-    const Uint8 channels = spec.channels > 2 ? 2 : spec.channels;
+    const Uint8 channels = in_format.channels > 2 ? 2 : in_format.channels;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, in_format.format, in_format.channels, in_format.freq, AUDIO_S16SYS, channels,
+                          in_format.freq) < 0) {
         error = file.string() + ": cannot be converted to 16-bit samples (" + SDL_GetError() + ")";
         return false;
     }
@@ -72,7 +62,7 @@ bool read_wav(const std::filesystem::path& file, wav_data& out, std::string& err
     }
     const std::size_t bytes = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(len);
     out.channels = channels;
-    out.rate = spec.freq;
+    out.rate = in_format.freq;
     out.samples.resize(bytes / sizeof(std::int16_t));
     std::memcpy(out.samples.data(), work.data(), out.samples.size() * sizeof(std::int16_t));
     if (out.samples.empty()) {
@@ -80,31 +70,6 @@ bool read_wav(const std::filesystem::path& file, wav_data& out, std::string& err
         return false;
     }
     return true;
-}
-
-bool write_wav(const std::filesystem::path& file, const wav_data& w) {
-    std::ofstream o(file, std::ios::binary);
-    const auto data_len = std::uint32_t(w.samples.size() * 2);
-    o.write("RIFF", 4);
-    put32(o, 36 + data_len);
-    o.write("WAVEfmt ", 8);
-    put32(o, 16);
-    put16(o, 1);
-    put16(o, std::uint16_t(w.channels));
-    put32(o, std::uint32_t(w.rate));
-    put32(o, std::uint32_t(w.rate * w.channels * 2));
-    put16(o, std::uint16_t(w.channels * 2));
-    put16(o, 16);
-    o.write("data", 4);
-    put32(o, data_len);
-    for (auto s : w.samples) put16(o, std::uint16_t(s));
-    return bool(o);
-}
-
-int peak(const wav_data& w) {
-    int p = 0;
-    for (auto s : w.samples) p = std::max(p, std::abs(int(s)));
-    return p;
 }
 
 }  // namespace desktop
