@@ -3,8 +3,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/runtime.h"
@@ -152,6 +155,16 @@ void minimap_overlay::paint_map(const ui_layer::element& e, ImDrawList* dl, ImFo
     for (std::size_t i = 1; i < ahead_.size(); ++i)
         dl->AddLine(iv(to_screen(ahead_[i - 1])), iv(to_screen(ahead_[i])), col({0.25f, 0.8f, 1.0f}, 0.9f),
                     3.0f * scale);
+    // Which way north is, when the map turns.
+    const glm::vec2 north = heading_up_ ? mid + turn({0, -1}, -spin) * (0.5f * r.size().x - 14.0f * scale)
+                                        : glm::vec2(r.max.x - 14.0f * scale, r.min.y + 14.0f * scale);
+    struct box {
+        glm::vec2 min, max;
+        bool overlaps(const box& o) const {
+            return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+        }
+    };
+    std::vector<box> taken{{north - glm::vec2(7.0f, 10.0f) * scale, north + glm::vec2(9.0f, 10.0f) * scale}};
     for (const auto& m : view.markers()) {
         glm::vec2 p = to_screen(m.xz);
         // What the route leads to stays on the map's edge, in its direction, when it is
@@ -164,14 +177,29 @@ void minimap_overlay::paint_map(const ui_layer::element& e, ImDrawList* dl, ImFo
         }
         dl->AddCircleFilled(iv(p), (m.on_the_way ? 6.0f : 4.0f) * scale, col(m.color));
         dl->AddCircle(iv(p), (m.on_the_way ? 6.0f : 4.0f) * scale, col({0, 0, 0}, 0.7f), 0, 1.2f);
-        if (m.on_the_way && !m.label.empty())
-            dl->AddText(font, 14.0f * scale, iv(p + glm::vec2(8.0f, -8.0f) * scale), col({1, 1, 1}), m.label.c_str());
+        if (m.on_the_way && !m.label.empty()) {
+            // Two places close together (a booth just before the stop) would print their
+            // names over each other or over the N: each name takes the first free corner
+            // beside its dot, or none, and the dot alone still shows the place.
+            const float size = 14.0f * scale;
+            const ImVec2 ext = font->CalcTextSizeA(size, FLT_MAX, 0.0f, m.label.c_str());
+            const glm::vec2 text(ext.x, ext.y), gap = glm::vec2(8.0f) * scale;
+            const float above = -gap.y, below = 0.5f * gap.y, left = -gap.x - text.x;
+            for (const glm::vec2 corner : {p + glm::vec2(gap.x, above), p + glm::vec2(gap.x, below),
+                                           p + glm::vec2(left, above), p + glm::vec2(left, below)}) {
+                const box b{corner, corner + text};
+                const bool inside =
+                    b.min.x >= r.min.x && b.min.y >= r.min.y && b.max.x <= r.max.x && b.max.y <= r.max.y;
+                if (!inside || std::any_of(taken.begin(), taken.end(), [&](const box& o) { return o.overlaps(b); }))
+                    continue;
+                taken.push_back(b);
+                dl->AddText(font, size, iv(corner), col({1, 1, 1}), m.label.c_str());
+                break;
+            }
+        }
     }
     arrow(dl, mid, 18.0f * scale, heading_up_ ? 0.0f : spin + *heading * pi / 180.0f, col({1.0f, 0.85f, 0.1f}),
           col({0, 0, 0}, 0.8f));
-    // Which way north is, when the map turns.
-    const glm::vec2 north = heading_up_ ? mid + turn({0, -1}, -spin) * (0.5f * r.size().x - 14.0f * scale)
-                                        : glm::vec2(r.max.x - 14.0f * scale, r.min.y + 14.0f * scale);
     dl->AddText(font, 16.0f * scale, iv(north - glm::vec2(5.0f, 8.0f) * scale), col({1, 1, 1}, 0.9f), "N");
     dl->PopClipRect();
     dl->AddRect(iv(r.min), iv(r.max), col({0, 0, 0}, 0.6f), 0.0f, 0, 2.0f);
