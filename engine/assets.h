@@ -59,6 +59,11 @@ public:
     std::string file;     // a PNG, or empty for a procedural pattern
     std::string pattern;  // "checker", "stripes", "asphalt", ...
     glm::vec4 color_a{1.0f}, color_b{0.5f, 0.5f, 0.5f, 1.0f};
+    // The picture of the camera whose target texture has this name, when it is set: the
+    // texture then shows that camera's last view, addressed as an image file is (v down
+    // from the top), and shown as it is, not lit again. Until that camera has drawn, the
+    // surface keeps its own look.
+    std::string camera_target;
 };
 
 class sprite : public asset {

@@ -17,7 +17,9 @@ public:
     float near_clip = 0.3f;
     float field_of_view = 60.0f;
     std::int32_t depth = 0;
-    std::string target_texture;  // name of a render texture shown by an image, or empty
+    // Name of a render texture shown by an image or by a texture whose camera_target it
+    // is, or empty.
+    std::string target_texture;
     bool mirror_image = false;   // drawn left to right reversed, as a mirror shows it
     static void describe(type_builder<camera>& t);
 };

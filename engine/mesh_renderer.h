@@ -5,7 +5,9 @@
 // A model is drawn whole, less the nodes named in `skip` (names apart by spaces; drawn by other objects, such
 // as wheels the vehicle moves), or, when `node` names one of its nodes, that node and its
 // children alone, with the node's pivot at the object's origin. The model keeps its own
-// size and colours: `size`, `color` and `material` are for shapes. `shown_with` draws
+// size and colours: `size` and `color` are for shapes; a `material` given to a model
+// replaces the texture of its textured parts, over their own UVs, and tints them by its
+// colour (a glass that shows a camera's picture). `shown_with` draws
 // the renderer only while that object is active too (lit lamps follow the cab's switch);
 // `blink` flashes it on and off with that period in seconds (indicator lamps).
 //

@@ -348,6 +348,9 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                 auto a = std::make_unique<texture>(name);
                 str(def, "file", a->file, at);
                 str(def, "pattern", a->pattern, at);
+                str(def, "camera_target", a->camera_target, at);
+                if (!a->camera_target.empty() && (!a->file.empty() || !a->pattern.empty()))
+                    fail(at, "camera_target: a camera's picture has no file or pattern");
                 color(def, "a", a->color_a, at);
                 color(def, "b", a->color_b, at);
                 if (!a->file.empty() && !safe_relative(a->file))

@@ -1,6 +1,6 @@
 // The desktop client's frame benchmark (`heavyroute --bench-frames`): a scripted drive
 // through pick level 1 with the bus, each frame timed, then the medians, the CPU time
-// over all threads and the peak memory.
+// over all threads and the peak memory. HEAVYROUTE_BENCH_CAB=1 drives it in the cab view.
 #include <GLES3/gl3.h>
 #include <sys/resource.h>
 
@@ -53,9 +53,12 @@ int client::bench(int frames) {
     using clock = std::chrono::steady_clock;
     // The first run's choice of preset times the parts too, so it keeps them finished.
     timing_.finish = picker_ || std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
+    // The drive seen from the cab instead, for what its interior and its mirror cost.
+    const bool from_cab = std::getenv("HEAVYROUTE_BENCH_CAB") != nullptr;
     double cpu_start = cpu_seconds();
     for (int n = 0; n < frames + 60; ++n) {
         if (n == 5) input_router::press_bound(*rt_, front_end::action::start_engine);
+        if (n == 10 && from_cab) input_router::press_bound(*rt_, front_end::action::camera);
         for (auto* v : rt_->find_all<platform::vehicle_controller>())
             if (v->active_and_enabled()) {
                 v->throttle = n > 150 ? 0.7f : 0.0f;

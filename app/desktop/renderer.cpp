@@ -168,6 +168,7 @@ const renderer::scene_uniforms* renderer::program(unsigned features, std::string
     u.emissive = loc("u_emissive");
     u.glow = loc("u_glow");
     u.tex = loc("u_tex");
+    u.picture = loc("u_picture");
     u.light_dir = loc("u_light_dir");
     u.light_color = loc("u_light_color");
     u.ambient = loc("u_ambient");
@@ -308,14 +309,26 @@ const std::vector<renderer::gpu_piece>& renderer::pieces_for(const engine::model
     return models_.emplace(&model, std::move(out)).first->second;
 }
 
-void renderer::add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale) {
+void renderer::add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale,
+                         const std::string& assets_dir) {
     const auto& pieces = pieces_for(*mr.loaded);
+    // The renderer's material, if any, in place of the textured parts' own.
+    const engine::texture* over = mr.material ? mr.material->main_texture : nullptr;
+    const std::string* picture = over && !over->camera_target.empty() ? &over->camera_target : nullptr;
+    const texture_info over_tex = over && !picture ? texture_for(over, assets_dir) : texture_info{};
     for (const node_pose& pose : node_poses(*mr.loaded, mr.node_index, mr.skipped)) {
         const glm::mat4 at = m * pose.transform;
         // Pieces are in node order, a few per node.
-        for (const auto& p : pieces)
-            if (p.node == pose.node && p.mesh->count > 0)
-                drawables_.push_back({p.mesh.get(), at, p.color, p.emissive, p.texture.id, scale, false});
+        for (const auto& p : pieces) {
+            if (p.node != pose.node || p.mesh->count <= 0) continue;
+            drawable d{p.mesh.get(), at, p.color, p.emissive, p.texture.id, scale, false};
+            if (mr.material && p.texture.id) {
+                d.color *= mr.material->color;
+                if (over_tex.id) d.texture = over_tex.id;
+                d.picture = picture;
+            }
+            drawables_.push_back(d);
+        }
     }
 }
 
@@ -403,14 +416,19 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
         if (mr->loaded) {
             const float s =
                 std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-            add_model(*mr, m, s);
+            add_model(*mr, m, s, assets_dir);
             continue;
         }
         glm::vec4 col(mr->color, 1.0f);
         texture_info tex;
+        const std::string* picture = nullptr;
         if (mr->material) {
             col *= mr->material->color;
-            tex = texture_for(mr->material->main_texture, assets_dir);
+            const engine::texture* t = mr->material->main_texture;
+            if (t && !t->camera_target.empty())
+                picture = &t->camera_target;
+            else
+                tex = texture_for(t, assets_dir);
         }
         const float s =
             std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
@@ -429,6 +447,7 @@ void renderer::walk(const engine::object& o, const glm::mat4& parent, const std:
             shown = m * glm::scale(glm::mat4(1.0f), glm::vec3(std::max(grow, 0.02f)));
         }
         drawables_.push_back({&mesh_for(mr->shape, mr->size), shown, col, mr->emissive, tex.id, s, stretched});
+        drawables_.back().picture = picture;
     }
     for (auto& child : o.children()) walk(*child, m, assets_dir);
 }
@@ -471,15 +490,23 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
     glClearColor(ground.r, ground.g, ground.b, 1.0f);
     glDepthMask(GL_TRUE);
 
-    // Off-screen views first, so the screen's images show this frame's mirror. A view no
-    // shown image displays is not drawn (the mirror while the cab is not in view): it
-    // would cost a seventh of the screen's pixels for nothing.
+    // Off-screen views first, so the screen's images and meshes show this frame's mirror.
+    // A view that no shown image and no mesh in sight of a screen camera displays is not
+    // drawn (the mirror while the cab is not in view): it would cost a seventh of the
+    // screen's pixels for nothing.
     std::vector<const std::string*> shown;
     for (auto* img : rt.find_all<engine::image>())
         if (img->sprite && img->active_and_enabled()) {
             shown.push_back(&img->sprite->name());
             shown.push_back(&img->sprite->file);
         }
+    std::vector<view_volume> screen_views;
+    for (auto* c : cams)
+        if (c->target_texture.empty()) screen_views.emplace_back(*c, float(width) / float(std::max(height, 1)));
+    for (const drawable& d : drawables_)
+        if (d.picture && std::any_of(screen_views.begin(), screen_views.end(),
+                                     [&](const view_volume& v) { return v.sees(d); }))
+            shown.push_back(d.picture);
     for (auto* cam : cams) {
         if (cam->target_texture.empty()) continue;
         if (std::none_of(shown.begin(), shown.end(), [&](const std::string* n) { return *n == cam->target_texture; }))
@@ -488,7 +515,15 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, t.width, t.height);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Meshes showing this picture keep their own look in it: the texture cannot be
+        // read while it is drawn into.
         draw_view(rt, *cam, t.width, t.height);
+        for (drawable& d : drawables_)
+            if (d.picture && *d.picture == cam->target_texture) {
+                d.texture = t.color;
+                d.stretched = false;
+                d.showing_picture = true;
+            }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, unsigned(screen_fbo));
     glViewport(0, 0, width, height);
@@ -651,16 +686,34 @@ void renderer::draw_sun(const glm::mat4& rot_vp, float aspect) {
 
 // [SECTION] One camera's view
 
+renderer::view_volume::view_volume(const engine::camera& cam, float aspect) {
+    const engine::object& eye = cam.owner();
+    view = glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eye.position());
+    near = std::max(cam.near_clip, 0.01f);
+    far = std::max(cam.far_clip, near + 0.1f);
+    tan_y = std::tan(glm::radians(cam.field_of_view) * 0.5f);
+    tan_x = tan_y * aspect;
+    // The side planes' normals in view space, for culling by bounding sphere.
+    ny = 1.0f / std::sqrt(1 + tan_y * tan_y);
+    nx = 1.0f / std::sqrt(1 + tan_x * tan_x);
+}
+
+bool renderer::view_volume::sees(const drawable& d) const {
+    const glm::vec3 centre = glm::vec3(view * d.model[3]);
+    const float r = d.mesh->radius * d.scale;
+    return !(centre.z - r > far || centre.z + r < near || std::fabs(centre.x) * nx - centre.z * tan_x * nx > r ||
+             std::fabs(centre.y) * ny - centre.z * tan_y * ny > r);
+}
+
 void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int width, int height) {
     ++stats_.cameras;
     glViewport(0, 0, width, height);
     const engine::object& eye = cam.owner();
-    const glm::vec3 eye_pos = eye.position();
     const glm::quat eye_rot = eye.rotation();
-    const glm::mat4 view = glm::mat4_cast(glm::conjugate(eye_rot)) * glm::translate(glm::mat4(1.0f), -eye_pos);
     const float aspect = float(width) / float(std::max(height, 1));
-    const float near = std::max(cam.near_clip, 0.01f);
-    const float far = std::max(cam.far_clip, near + 0.1f);
+    const view_volume volume(cam, aspect);
+    const glm::mat4& view = volume.view;
+    const float near = volume.near, far = volume.far;
     glm::mat4 proj =
         glm::perspectiveLH_NO(glm::radians(std::clamp(cam.field_of_view, 5.0f, 170.0f)), aspect, near, far);
     // A mirror shows the scene behind it left to right reversed; the flip reverses the
@@ -716,23 +769,16 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     glBindTexture(GL_TEXTURE_2D, light_.shadow ? shadow_depth_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    // Frustum side planes in view space, for culling by bounding sphere.
-    const float tan_y = std::tan(glm::radians(cam.field_of_view) * 0.5f), tan_x = tan_y * aspect;
-    const float ny = 1.0f / std::sqrt(1 + tan_y * tan_y), nx = 1.0f / std::sqrt(1 + tan_x * tan_x);
-
     // Nearest first: hidden fragments then fail the depth test before they are shaded.
     visible_.clear();
     for (const drawable& d : drawables_) {
-        const glm::vec3 centre = glm::vec3(view * d.model[3]);
-        const float r = d.mesh->radius * d.scale;
-        if (centre.z - r > far || centre.z + r < near || std::fabs(centre.x) * nx - centre.z * tan_x * nx > r ||
-            std::fabs(centre.y) * ny - centre.z * tan_y * ny > r) {
+        if (!volume.sees(d)) {
             ++stats_.culled;
             continue;
         }
         // By the centre, not the nearest point: a big floor then comes after what stands on
         // it, and the depth test spares most of its pixels.
-        visible_.push_back({&d, centre.z});
+        visible_.push_back({&d, volume.depth_of(d)});
     }
     // Untextured objects first, then the textured ones (mostly floors, much of them hidden).
     std::sort(visible_.begin(), visible_.end(), [](const auto& a, const auto& b) {
@@ -744,12 +790,20 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     unsigned bound_tex = ~0u;
     bool stretched_bound = false;
     const scene_uniforms* u = nullptr;
+    // Set in the program in use; every other program keeps it off (as linked).
+    bool picture_set = false;
     for (const auto& [dp, depth] : visible_) {
         const drawable& d = *dp;
         const scene_uniforms* want = variant[light_.shadow && d.in_shadow_map ? 1 : 0][d.texture ? 1 : 0];
         if (want != u) {
+            if (picture_set) glUniform1f(u->picture, 0.0f);
+            picture_set = false;
             u = want;
             glUseProgram(u->program);
+        }
+        if (d.texture && d.showing_picture != picture_set) {
+            glUniform1f(u->picture, d.showing_picture ? 1.0f : 0.0f);
+            picture_set = d.showing_picture;
         }
         if (d.mesh != bound) {
             glBindVertexArray(d.mesh->vao);
@@ -778,6 +832,7 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
         ++stats_.draws;
     }
     if (stretched_bound) glBindSampler(0, 0);
+    if (picture_set) glUniform1f(u->picture, 0.0f);
     glDisable(GL_CULL_FACE);
     // The sky, where nothing was drawn: at the far plane, behind everything.
     glEnable(GL_DEPTH_TEST);

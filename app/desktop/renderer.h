@@ -12,7 +12,9 @@
 //
 // A camera with a target texture draws into an off-screen texture of that name instead of
 // the screen; an on-screen image shows it when its sprite has the same name (or names it
-// as its file), which is how the cab's mirror is seen.
+// as its file), and a mesh when its material's texture names it as its camera target,
+// which is how the cab's mirror is seen. Such a camera is drawn only in a frame where one
+// of those is on the screen.
 //
 // Meshes are built once per shape and size, and once per model (its nodes placed at
 // their poses each frame); textures once per texture asset of the run.
@@ -95,6 +97,10 @@ private:
         float scale;                 // largest axis scale, for the bounding sphere
         bool stretched;              // sampled without mipmaps
         bool in_shadow_map = false;  // within the square the shadow map covers
+        // The camera target whose picture it shows once that camera has drawn (until
+        // then `texture` is its own look), or null.
+        const std::string* picture = nullptr;
+        bool showing_picture = false;
     };
     struct texture_info {
         unsigned id = 0;
@@ -112,7 +118,7 @@ private:
     const gpu_mesh& mesh_for(const std::string& shape, glm::vec3 size);
     std::unique_ptr<gpu_mesh> upload(const mesh_data& data);
     const std::vector<gpu_piece>& pieces_for(const engine::model& m);
-    void add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale);
+    void add_model(const engine::mesh_renderer& mr, const glm::mat4& m, float scale, const std::string& assets_dir);
     texture_info texture_for(const engine::texture* t, const std::string& assets_dir);
     void collect(engine::runtime& rt);
     void walk(const engine::object& o, const glm::mat4& parent, const std::string& assets_dir);
@@ -121,8 +127,19 @@ private:
     void draw_shadow_map(const engine::camera& cam);
     target& target_for(const std::string& name);
 
+    // Whether a camera, drawing `aspect` wide pictures, has a drawable's bounding sphere
+    // within its sides, near and far planes.
+    struct view_volume {
+        view_volume(const engine::camera& cam, float aspect);
+        bool sees(const drawable& d) const;
+        glm::mat4 view;
+        float near, far, tan_x, tan_y, nx, ny;
+        float depth_of(const drawable& d) const { return glm::vec3(view * d.model[3]).z; }
+    };
+
     struct scene_uniforms {
         unsigned program = 0;
+        int picture = -1;
         int mvp = -1, model = -1, normal_mat = -1, color = -1, emissive = -1, glow = -1, tex = -1, light_dir = -1,
             light_color = -1, ambient = -1, fog_color = -1, fog_range = -1, shadow = -1, shadow_mvp = -1, spot_pos = -1,
             spot_dir = -1, spot_color = -1, spot_cone = -1;

@@ -25,6 +25,9 @@ uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
+#ifdef TEXTURED
+uniform float u_picture;  // 1: the texture is a camera's picture, 0: an image or pattern
+#endif
 out float v_fog;
 #ifdef PIXEL_LIGHT
 out vec3 v_normal;
@@ -82,7 +85,8 @@ void main() {
     float clear = 1.0 - v_fog;
 #ifdef TEXTURED
     v_base = (fixed_part * light + emit) * clear + u_fog_color * v_fog;
-    v_painted = painted * light * clear;
+    // A camera's picture was lit when it was drawn.
+    v_painted = painted * mix(light, vec3(1.0), u_picture) * clear;
 #ifdef SPOT
     v_fixed = fixed_part * clear;
     v_paint = painted * clear;
@@ -112,6 +116,9 @@ uniform highp vec3 u_light_dir;
 uniform highp vec3 u_light_color;
 uniform highp vec3 u_ambient;
 uniform highp vec3 u_fog_color;
+#ifdef TEXTURED
+uniform highp float u_picture;
+#endif
 #else
 in vec3 v_base;
 #ifdef TEXTURED
@@ -163,11 +170,6 @@ void main() {
     vec3 t = texture(u_tex, v_uv).rgb;
 #endif
 #ifdef PIXEL_LIGHT
-#ifdef TEXTURED
-    vec3 albedo = v_fixed + v_paint * t;
-#else
-    vec3 albedo = v_fixed;
-#endif
     vec3 n = normalize(v_normal);
     float sun = max(dot(n, -u_light_dir), 0.0);
 #ifdef SHADOW
@@ -180,7 +182,13 @@ void main() {
 #ifdef SPOT
     light += spot_light(n);
 #endif
-    o_color = vec4(mix(albedo * light + v_emit, u_fog_color, v_fog), 1.0);
+#ifdef TEXTURED
+    // A camera's picture was lit when it was drawn.
+    vec3 lit = v_fixed * light + v_paint * t * mix(light, vec3(1.0), u_picture);
+#else
+    vec3 lit = v_fixed * light;
+#endif
+    o_color = vec4(mix(lit + v_emit, u_fog_color, v_fog), 1.0);
 #else
 #ifdef TEXTURED
     vec3 c = v_base + v_painted * t;
@@ -219,7 +227,8 @@ std::string scene_vertex_shader(unsigned f) {
     if (f & feature_textured) {
         // The uv pair rides along only where a texture is sampled.
         s.insert(s.find("void main() {"), "out vec2 v_uv;\n");
-        s.insert(s.rfind('}'), "    v_uv = a_uv;\n");
+        // A camera's picture has its first row at the bottom; an image file's is at the top.
+        s.insert(s.rfind('}'), "    v_uv = vec2(a_uv.x, mix(a_uv.y, 1.0 - a_uv.y, u_picture));\n");
     }
     return s;
 }

@@ -5,7 +5,10 @@ for a driver sitting on the left at x -0.7, eyes 2.1 m up, 1.3 m behind the wind
 at z 5.45, looking 10 degrees down. Nodes the game moves or lights on their own, each with its pivot where its
 scene object stands:
   cab            dashboard, binnacle with two dials, windscreen pillars, roof edge,
-                 side windows' frames, the interior mirror and the door panel
+                 side windows' frames, the interior mirror's housing and the door panel
+  mirror_glass   the interior mirror's glass, its face to the driver showing the whole
+                 of its texture (a camera's picture, set by the scene), upright and the
+                 right way round as the driver sees it
   steering_wheel rim, spokes and hub, turning about its column (its own z axis, tilted
                  with the column by the scene object)
   needle_speed   the speedometer's needle, turning about its own z axis (0 km/h at rest)
@@ -66,7 +69,9 @@ def build(out):
     # Interior mirror on its stalk.
     c.box((0.0, 2.2, ZF - 0.36), (0.04, 2.3, ZF - 0.31), "dark")
     c.box((-0.3, 2.06, ZF - 0.41), (0.3, 2.22, ZF - 0.36), "dark", bevel=0.02)
-    c.box((-0.28, 2.08, ZF - 0.42), (0.28, 2.2, ZF - 0.41), "mirror")
+    kit.textured_material("mirror_glass", [kit.PALETTE["mirror"][0]] * 4, 2, 2)
+    glass = kit.part("mirror_glass", c, (0.0, 2.14, ZF - 0.415))
+    glass.sign((-0.28, -0.06, -0.005), (0.28, 0.06, 0.005), "mirror_glass", facing=-1)
     # The column, the seat's back edge and the ticket machine to the right.
     c.box((X - 0.05, 1.4, 4.8), (X + 0.05, 1.8, 5.0), "dark")
     c.box((0.3, 1.3, 4.65), (0.7, 1.7, 5.0), "grey", bevel=0.04)

@@ -230,11 +230,11 @@ class Part:
             faces = list({f for f in faces if f.is_valid})
         self._new_faces(faces, mat)
 
-    def sign(self, lo, hi, mat):
-        """A thin board facing +z whose front face shows the whole of its material's
-        texture (u along x, v up)."""
+    def sign(self, lo, hi, mat, facing=1):
+        """A thin board facing +z (or -z, `facing` -1) whose front face shows the whole of
+        its material's texture, upright and the right way round seen from the front."""
         self.box(lo, hi, mat)
-        self.signs.append((Vector(lo), Vector(hi)))
+        self.signs.append((Vector(lo), Vector(hi), facing))
 
     def cylinder(self, centre, radius, length, axis, mat, segments=12, radius2=None, bevel=0.0):
         """A prism along axis 'x', 'y' or 'z' through `centre`; `radius2` at the +end
@@ -326,18 +326,21 @@ class Part:
                 else:
                     loop[uv].uv = (co.x, co.z)
         # Sign faces: the texture once across the board.
-        for lo, hi in self.signs:
+        for lo, hi, facing in self.signs:
+            front = hi.z if facing > 0 else lo.z
             for f in self.bm.faces:
-                if f.normal.y > -0.99:  # Blender -y is the game's +z
+                if -f.normal.y * facing < 0.99:  # Blender -y is the game's +z
                     continue
                 cs = [lv.vert.co for lv in f.loops]
                 if all(lo.x - 1e-4 <= c.x <= hi.x + 1e-4 and lo.y - 1e-4 <= c.z <= hi.y + 1e-4 and
-                       abs(-c.y - hi.z) < 1e-4 for c in cs):
+                       abs(-c.y - front) < 1e-4 for c in cs):
                     for lv in f.loops:
                         c = lv.vert.co
-                        # u runs right to left in x: seen from the front, the game frame
-                        # (left-handed on screen) shows +x on the left.
-                        lv[uv].uv = ((hi.x - c.x) / (hi.x - lo.x), (c.z - lo.y) / (hi.y - lo.y))
+                        # Seen from the front of a +z face the game frame (left-handed on
+                        # screen) shows +x on the left, so u runs right to left in x there;
+                        # from the front of a -z face, +x is on the right.
+                        u = (hi.x - c.x) if facing > 0 else (c.x - lo.x)
+                        lv[uv].uv = (u / (hi.x - lo.x), (c.z - lo.y) / (hi.y - lo.y))
         self.bm.to_mesh(self.mesh)
         self.bm.free()
         for name in self.mats:
