@@ -66,11 +66,12 @@ def build(out):
         c.box((side * 1.22 - 0.05, 1.85, 3.6), (side * 1.22 + 0.05, 3.2, 3.7), "dash")
     c.box((-1.25, 2.95, 3.6), (1.25, 3.25, ZF + 0.05), "grey")
     c.box((-1.25, 2.6, ZF - 0.3), (1.25, 2.97, ZF + 0.02), "dash")
-    # Interior mirror on its stalk.
-    c.box((0.0, 2.2, ZF - 0.36), (0.04, 2.3, ZF - 0.31), "dark")
-    c.box((-0.3, 2.06, ZF - 0.41), (0.3, 2.22, ZF - 0.36), "dark", bevel=0.02)
+    # Interior mirror on its stalk from the header, high enough that the driver sees all
+    # of its glass over the binnacle's visor.
+    c.box((0.0, 2.34, ZF - 0.36), (0.04, 2.6, ZF - 0.31), "dark")
+    c.box((-0.3, 2.18, ZF - 0.41), (0.3, 2.34, ZF - 0.36), "dark", bevel=0.02)
     kit.textured_material("mirror_glass", [kit.PALETTE["mirror"][0]] * 4, 2, 2)
-    glass = kit.part("mirror_glass", c, (0.0, 2.14, ZF - 0.415))
+    glass = kit.part("mirror_glass", c, (0.0, 2.26, ZF - 0.415))
     glass.sign((-0.28, -0.06, -0.005), (0.28, 0.06, 0.005), "mirror_glass", facing=-1)
     # The column, the seat's back edge and the ticket machine to the right.
     c.box((X - 0.05, 1.4, 4.8), (X + 0.05, 1.8, 5.0), "dark")
