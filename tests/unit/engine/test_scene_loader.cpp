@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"colour_beyond_float",
                    "!{\"assets\": {\"materials\": {\"m\": {\"color\": [1, 1, 1e300]}}}, \"objects\": []}",
                    "assets.materials.m: color: expected"},
+        fault_case{"camera_picture_with_a_file",
+                   "!{\"assets\": {\"textures\": {\"t\": {\"camera_target\": \"view\", \"file\": \"a.png\"}}}, "
+                   "\"objects\": []}",
+                   "assets.textures.t: camera_target: a camera's picture has no file or pattern"},
         fault_case{"clip_layers_not_a_list", "!{\"assets\": {\"clips\": {\"e\": {\"layers\": 3}}}, \"objects\": []}",
                    "assets.clips.e: layers: expected a list"},
         fault_case{"clip_layer_without_at",
