@@ -191,6 +191,19 @@ def rear_mirror(glass):
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">{body}</svg>'), (w, h)
 
 
+def mode_pick():
+    # A route that runs to a stop's pin: pick-up mode.
+    dots = "".join(f'<circle cx="{x}" cy="{y}" r="6" fill="{WHITE}"/>' for x, y in ((22, 108), (38, 96), (52, 84), (62, 70)))
+    return svg(f'{dots}<path d="M82 14 a26 26 0 0 1 26 26 c0 20 -26 46 -26 46 c0 0 -26 -26 -26 -46 a26 26 0 0 1 26 -26 z" '
+               f'fill="{WHITE}"/><circle cx="82" cy="40" r="10" fill="{EDGE}"/>')
+
+
+def mode_parking():
+    # The parking sign: a P on a plate.
+    return svg(f'<rect x="20" y="20" width="88" height="88" rx="16" {stroke(10)}/>'
+               f'<path d="M50 92 v-56 h18 a16 16 0 0 1 0 32 h-18" {stroke(12)}/>')
+
+
 def icons():
     out = {
         "pause": pause(), "camera": camera(), "horn": horn(), "headlights": headlights(), "seat_belt": seat_belt(),
@@ -199,6 +212,7 @@ def icons():
         "gear_d": gear("D", GREEN), "gear_n": gear("N", AMBER), "gear_r": gear("R", RED),
         "pedal_gas": pedal("gas"), "pedal_brake": pedal("brake"), "forward": arrow("up"), "reverse": arrow("down"),
         "mic": mic(), "reset": reset(), "steering": wheel(), "coin": coin(),
+        "mode_pick": mode_pick(), "mode_parking": mode_parking(),
     }
     return out
 
