@@ -20,7 +20,7 @@ public:
     // Name of a render texture shown by an image or by a texture whose camera_target it
     // is, or empty.
     std::string target_texture;
-    bool mirror_image = false;   // drawn left to right reversed, as a mirror shows it
+    bool mirror_image = false;  // drawn left to right reversed, as a mirror shows it
     static void describe(type_builder<camera>& t);
 };
 

@@ -504,8 +504,8 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
     for (auto* c : cams)
         if (c->target_texture.empty()) screen_views.emplace_back(*c, float(width) / float(std::max(height, 1)));
     for (const drawable& d : drawables_)
-        if (d.picture && std::any_of(screen_views.begin(), screen_views.end(),
-                                     [&](const view_volume& v) { return v.sees(d); }))
+        if (d.picture &&
+            std::any_of(screen_views.begin(), screen_views.end(), [&](const view_volume& v) { return v.sees(d); }))
             shown.push_back(d.picture);
     for (auto* cam : cams) {
         if (cam->target_texture.empty()) continue;

@@ -26,7 +26,7 @@ namespace {
 
 struct glass_counts {
     int red = 0, blue = 0, area = 0;
-    float red_x = 0, blue_x = 0;  // mean column of each
+    float red_x = 0, blue_x = 0;      // mean column of each
     int sky_top = 0, sky_bottom = 0;  // sky in the upper and the lower third
 };
 
