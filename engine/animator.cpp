@@ -28,6 +28,8 @@ float animator::progress() const {
     return std::max(0.0f, 1.0f - (played_ - duration - hold) / duration);
 }
 
+bool animator::returning() const { return hold >= 0 && played_ > duration + hold && progress() > 0; }
+
 void animator::on_enable() {
     // A clip that went back to rest plays again.
     if (hold >= 0 && played_ >= duration * 2 + hold) played_ = 0.0f;
