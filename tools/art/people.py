@@ -49,45 +49,47 @@ def passenger(name, x, height, top, bottom, skin, hair, shoulders=0.21, hips=0.1
     leg_x = round(hips * 0.55, 2)
     arm_x = round(shoulders + 0.08, 2)
     body = kit.part(name, None, (x, 0, 0))
-    # Hips, a waist a little narrower than the shoulders, the chest.
-    body.box((-hips, hip_y - 0.08, -0.11), (hips, hip_y + 0.1, 0.11), bottom, bevel=0.04)
-    body.box((-hips + 0.01, hip_y + 0.08, -0.11), (hips - 0.01, 1.2 * k, 0.11), top, bevel=0.04)
+    # Only a part's first colour takes bevels: the kit leaves the flat faces of a
+    # bevelled box in the part's first material, so the other colours are plain boxes.
+    # The chest, a waist a little narrower than the shoulders, the hips.
     body.box((-shoulders, 1.15 * k, -0.125), (shoulders, shoulder_y + 0.04, 0.125), top, bevel=0.06)
+    body.box((-hips + 0.01, hip_y + 0.08, -0.11), (hips - 0.01, 1.2 * k, 0.11), top, bevel=0.04)
+    body.box((-hips, hip_y - 0.08, -0.11), (hips, hip_y + 0.1, 0.11), bottom)
     if skirt:
-        body.box((-hips - 0.03, hip_y - 0.3 * k, -0.14), (hips + 0.03, hip_y + 0.06, 0.14), skirt, bevel=0.03)
+        body.box((-hips - 0.03, hip_y - 0.3 * k, -0.14), (hips + 0.03, hip_y + 0.06, 0.14), skirt)
     if backpack:
-        body.box((-0.16, 1.0 * k, -0.3), (0.16, 1.38 * k, -0.12), backpack, bevel=0.05)
+        body.box((-0.16, 1.0 * k, -0.3), (0.16, 1.38 * k, -0.12), backpack)
         for side in (-1, 1):
             body.box((side * 0.12 - 0.025, 1.1 * k, -0.13), (side * 0.12 + 0.025, shoulder_y + 0.05, 0.13), backpack)
 
     head = kit.part(name + "_head", body, (0, neck_y, 0))
-    head.box((-0.055, -0.04, -0.05), (0.055, 0.07, 0.05), skin)
     head.box((-0.115, 0.05, -0.115), (0.115, 0.33, 0.12), skin, bevel=0.05)
+    head.box((-0.055, -0.04, -0.05), (0.055, 0.07, 0.05), skin)
     head.box((-0.025, 0.14, 0.11), (0.025, 0.2, 0.15), skin)  # the nose: which way the head faces
     if hair_style == "long":
-        head.box((-0.13, 0.2, -0.14), (0.13, 0.36, 0.09), hair, bevel=0.05)
-        head.box((-0.13, -0.02, -0.15), (0.13, 0.26, -0.04), hair, bevel=0.04)
+        head.box((-0.13, 0.2, -0.14), (0.13, 0.36, 0.09), hair)
+        head.box((-0.13, -0.02, -0.15), (0.13, 0.26, -0.04), hair)
     elif hair_style == "bun":
-        head.box((-0.125, 0.22, -0.135), (0.125, 0.355, 0.09), hair, bevel=0.05)
-        head.box((-0.07, 0.22, -0.22), (0.07, 0.34, -0.11), hair, bevel=0.04)
+        head.box((-0.125, 0.22, -0.135), (0.125, 0.355, 0.09), hair)
+        head.box((-0.07, 0.22, -0.22), (0.07, 0.34, -0.11), hair)
     else:
-        head.box((-0.125, 0.24, -0.135), (0.125, 0.355, 0.1), hair, bevel=0.05)
-        head.box((-0.125, 0.1, -0.135), (0.125, 0.26, -0.06), hair, bevel=0.03)
+        head.box((-0.125, 0.24, -0.135), (0.125, 0.355, 0.1), hair)
+        head.box((-0.125, 0.1, -0.135), (0.125, 0.26, -0.06), hair)
     if hat:
-        head.box((-0.135, 0.3, -0.14), (0.135, 0.4, 0.12), hat, bevel=0.04)
+        head.box((-0.135, 0.3, -0.14), (0.135, 0.4, 0.12), hat)
         head.box((-0.11, 0.3, 0.1), (0.11, 0.33, 0.24), hat)
 
     # Facing +z, a figure has its right side at +x (the game's right).
     for s, tag in ((-1, "l"), (1, "r")):
         arm = kit.part(name + "_arm_" + tag, body, (s * arm_x, shoulder_y, 0))
         arm.box((-0.06, -0.52 * k, -0.065), (0.06, 0.04, 0.065), sleeves or top, bevel=0.03)
-        arm.box((-0.05, -0.66 * k, -0.055), (0.05, -0.5 * k, 0.055), skin, bevel=0.02)
+        arm.box((-0.05, -0.66 * k, -0.055), (0.05, -0.5 * k, 0.055), skin)
         if bag and tag == "r":
             arm.box((-0.04, -0.62 * k, -0.05), (0.04, -0.56 * k, 0.05), "dark")
-            arm.box((-0.07, -0.9 * k, -0.16), (0.07, -0.6 * k, 0.16), bag, bevel=0.03)
+            arm.box((-0.07, -0.9 * k, -0.16), (0.07, -0.6 * k, 0.16), bag)
         leg = kit.part(name + "_leg_" + tag, body, (s * leg_x, hip_y, 0))
         leg.box((-0.075, -hip_y + 0.07, -0.085), (0.075, 0.02, 0.085), bottom, bevel=0.03)
-        leg.box((-0.07, -hip_y, -0.09), (0.07, -hip_y + 0.09, 0.16), "dark", bevel=0.02)
+        leg.box((-0.07, -hip_y, -0.09), (0.07, -hip_y + 0.09, 0.16), "dark")
     return body
 
 
