@@ -70,7 +70,7 @@ glm::vec3 boarding_line::place(const walker& w, float s, glm::vec3* heading) con
 
 void boarding_line::update() {
     const float dt = static_cast<float>(rt().frame_time());
-    if (dt <= 0 || walkers_.size() != passengers.size()) return;
+    if (dt <= 0 || way.empty() || walkers_.size() != passengers.size()) return;
     const bool open = door_open();
     const std::size_t door_at = std::size_t(std::clamp<std::int32_t>(door_place, 0, std::int32_t(way.size()) - 1)) + 1;
     for (std::size_t i = 0; i < walkers_.size(); ++i) {
@@ -85,7 +85,8 @@ void boarding_line::update() {
             const glm::vec3 here = place(w, w.s, nullptr);
             const glm::vec3 next = place(w, std::min(end, w.s + walk_speed * dt), nullptr);
             // Queueing: no step that closes on the one ahead within the spacing.
-            if (ground_distance(next, ahead) < spacing && ground_distance(next, ahead) <= ground_distance(here, ahead)) {
+            if (ground_distance(next, ahead) < spacing &&
+                ground_distance(next, ahead) <= ground_distance(here, ahead)) {
                 want = 0.0f;
                 w.speed = 0.0f;
             }

@@ -100,13 +100,19 @@ protected:
                 last[std::size_t(i)] = p;
                 // Moving to the door only while it is open; one through it goes on in,
                 // and one sent back walks away from the door.
-                if (!open && p.x < was.x - 1e-5f) {EXPECT_LT(was.x, bus_side + 0.06f);}
+                if (!open && p.x < was.x - 1e-5f) {
+                    EXPECT_LT(was.x, bus_side + 0.06f);
+                }
                 // Standing on something: the road or the grass outside, the step in the
                 // doorway, the floor inside; never higher than the floor.
                 EXPECT_GE(p.y, -1e-4f);
                 EXPECT_LE(p.y, step + 1e-4f);
-                if (p.x > bus_side + 0.4f) {EXPECT_NEAR(p.y, 0.0f, 1e-4f);}
-                if (p.x < bus_side) {EXPECT_NEAR(p.y, step, 0.05f);}
+                if (p.x > bus_side + 0.4f) {
+                    EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+                }
+                if (p.x < bus_side) {
+                    EXPECT_NEAR(p.y, step, 0.05f);
+                }
                 // Never through the bus's side but at the doorway.
                 if (p.x < bus_side + 0.1f) {
                     EXPECT_GT(p.z, door_back + 0.2f);
@@ -154,7 +160,9 @@ TEST_F(boarding, the_passengers_wait_beside_the_road_and_board_in_turn_before_th
     board(3.9, hidden_at, homes);
     for (int i = 0; i < passengers; ++i) {
         ASSERT_GE(hidden_at[std::size_t(i)], 0) << "passenger " << i + 1 << " is still outside";
-        if (i > 0) {EXPECT_GT(hidden_at[std::size_t(i)], hidden_at[std::size_t(i - 1)]) << "out of turn";}
+        if (i > 0) {
+            EXPECT_GT(hidden_at[std::size_t(i)], hidden_at[std::size_t(i - 1)]) << "out of turn";
+        }
     }
     // All in before the leaf began to close: 0.8 s opening, 2.2 s open.
     EXPECT_LT(hidden_at.back(), int(3.0 * 60));
