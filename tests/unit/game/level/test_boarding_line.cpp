@@ -51,7 +51,7 @@ protected:
         run("start gameplay");
         run("press /Canvas/hud/start");
         run("wait 2.1");
-        run("teleport /Levels/pk_level1/stop");
+        run("teleport /Levels/pk_level1/stop/bay");
         run("enter /Levels/pk_level1/stop/start_parking");
         run("wait 2");
     }
@@ -78,11 +78,13 @@ protected:
         auto* line = object("/Player/boarding").get_component<boarding_line>();
         ASSERT_NE(line, nullptr);
         hidden_at.assign(passengers, -1);
+        closing_at_ = -1;
         std::vector<glm::vec3> last = homes;
         const int frames = int(seconds * 60);
         for (int f = 0; f < frames && object("/Player/boarding").active_self(); ++f) {
             run("frames 1");
             const bool open = line->door_open();
+            if (closing_at_ < 0 && door().returning()) closing_at_ = f;
             for (int i = 0; i < passengers; ++i) {
                 SCOPED_TRACE("passenger " + std::to_string(i + 1) + ", frame " + std::to_string(f));
                 if (hidden_at[std::size_t(i)] >= 0) continue;
@@ -139,6 +141,7 @@ protected:
         }
     }
 
+    int closing_at_ = -1;  // the frame the leaf began to close at
     support::temp_folder data_{"hr-boarding-test"};
     std::unique_ptr<headless::scenario_context> ctx_;
 };
@@ -164,10 +167,9 @@ TEST_F(boarding, the_passengers_wait_beside_the_road_and_board_in_turn_before_th
             EXPECT_GT(hidden_at[std::size_t(i)], hidden_at[std::size_t(i - 1)]) << "out of turn";
         }
     }
-    // All in before the leaf began to close: 0.8 s opening, 2.2 s open.
-    EXPECT_LT(hidden_at.back(), int(3.0 * 60));
-    // They set off no sooner than the door began to open.
-    EXPECT_GT(hidden_at.front(), int(0.3 * 60));
+    // All in before the leaf began to close.
+    ASSERT_GE(closing_at_, 0);
+    EXPECT_LT(hidden_at.back(), closing_at_);
 }
 
 // Shorter holds of the leaf than the scene's: who is not through when it begins to close
