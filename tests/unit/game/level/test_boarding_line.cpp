@@ -60,7 +60,7 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return *o;
     }
-    engine::object& passenger(int i) { return object("/Player/boarding/p" + std::to_string(i + 1)); }
+    engine::object& passenger(int i) { return object("/Player/bus/passengers/p" + std::to_string(i + 1)); }
     // Where a passenger's feet are in the bus's frame, the road under it at height 0.
     glm::vec3 feet(int i) {
         auto& bus = object("/Player/bus");
@@ -75,15 +75,19 @@ protected:
         homes.clear();
         for (int i = 0; i < passengers; ++i) homes.push_back(feet(i));
         run("press /Canvas/hud/door");
-        auto* line = object("/Player/boarding").get_component<boarding_line>();
+        auto* line = object("/Player/bus/passengers").get_component<boarding_line>();
         ASSERT_NE(line, nullptr);
         hidden_at.assign(passengers, -1);
         closing_at_ = -1;
         std::vector<glm::vec3> last = homes;
         const int frames = int(seconds * 60);
+        bool was_open = false;
         for (int f = 0; f < frames && object("/Player/boarding").active_self(); ++f) {
             run("frames 1");
-            const bool open = line->door_open();
+            // The line may see the leaf as it was a frame ago, as the frame's work runs in
+            // the scene's order.
+            const bool open = line->door_open() || was_open;
+            was_open = line->door_open();
             if (closing_at_ < 0 && door().returning()) closing_at_ = f;
             for (int i = 0; i < passengers; ++i) {
                 SCOPED_TRACE("passenger " + std::to_string(i + 1) + ", frame " + std::to_string(f));
