@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/headless/scenario.h"
 #include "engine/animator.h"
@@ -57,7 +58,7 @@ protected:
     }
     engine::object& object(const std::string& path) {
         auto* o = ctx_->rt().find_object(path);
-        EXPECT_NE(o, nullptr) << path;
+        if (!o) throw std::runtime_error("no object " + path);
         return *o;
     }
     engine::object& passenger(int i) { return object("/Player/bus/passengers/p" + std::to_string(i + 1)); }
