@@ -1,28 +1,14 @@
 // The frame benchmark's scripted drive.
 #include "app/desktop/bench_drive.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/desktop/input_actions.h"
-#include "app/headless/first_step.h"
 #include "engine/runtime.h"
 #include "game/front_end.h"
 #include "platform/vehicle_controller.h"
 
 namespace desktop {
-
-bool start_bench_drive(engine::runtime& rt, std::string& why) {
-    headless::choose_pick_level_one();
-    const auto& scenes = rt.build_list();
-    const std::string level = front_end::level_scene;
-    if (std::find(scenes.begin(), scenes.end(), level) == scenes.end()) {
-        why = "no \"" + level + "\" scene in the build list";
-        return false;
-    }
-    rt.load_scene(level);
-    return true;
-}
 
 void steer_bench_drive(engine::runtime& rt, int n) {
     if (n == 5) input_actions::press_bound(rt, front_end::action::start_engine);

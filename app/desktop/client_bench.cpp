@@ -14,6 +14,7 @@
 #include "app/desktop/client.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/renderer.h"
+#include "app/headless/first_step.h"
 #include "engine/runtime.h"
 #include "game/front_end.h"
 #include "platform/vehicle_controller.h"
@@ -37,7 +38,7 @@ long peak_rss_kb() {
 }  // namespace
 
 int client::bench(int frames) {
-    if (std::string why; !start_bench_drive(*rt_, why)) {
+    if (std::string why; !headless::load_pick_level_one(*rt_, why)) {
         std::cerr << "heavyroute: --bench-frames: " << why << "\n";
         return 1;
     }

@@ -26,6 +26,7 @@
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/imgui_gles.h"
 #include "app/desktop/scene_view.h"
+#include "app/headless/first_step.h"
 #include "app/headless/scenario.h"
 #include "app/web/local_storage_medium.h"
 #include "app/web/page.h"
@@ -181,7 +182,7 @@ bool web_client::start_run(std::string& error) {
         error = "the start-up scene does not load: " + rt_->last_error();
         return false;
     }
-    if (std::string why; bench.frames > 0 && !desktop::start_bench_drive(*rt_, why)) {
+    if (std::string why; bench.frames > 0 && !headless::load_pick_level_one(*rt_, why)) {
         std::cerr << "heavyroute: ?bench: " << why << "\n";
         bench.frames = 0;
     }
