@@ -2,8 +2,9 @@
 // real time, the 3D view, the on-screen UI and adverts, input, sound, screenshots and the
 // frame benchmark. The only part of the game that knows about SDL, OpenGL or ImGui.
 // Its parts: client_window.cpp (window, capture, drawing a frame), client_overlays.cpp
-// (what is drawn over the scene), client_bench.cpp (the frame benchmark) and client.cpp
-// (runs, the loop, the entry points).
+// (what the desktop draws over the scene's interface), client_bench.cpp (the frame
+// benchmark) and client.cpp (runs, the loop, the entry points). What it draws of a run
+// and ImGui's set-up are shared with the browser page (scene_view, imgui_gles).
 //
 // A run is started as every front end starts one: a runtime with the packages of the
 // composition root (app/common/compose.h), then boot(). The window pauses the level (through the level's own
