@@ -1,6 +1,7 @@
 // The game's models in its scenes: every model a shipped scene names reads, with the
-// nodes the scene names; the player's wheels steer and spin with the vehicle; the bus's
-// doors open at the stop after DOOR and are shut again before the bus moves on.
+// nodes the scene names; the player's wheels steer and spin with the vehicle, every axle
+// of each body; the bus's doors open at the stop after DOOR and are shut again before
+// the bus moves on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -142,6 +143,71 @@ TEST_F(shipped_models, front_wheels_steer_and_every_wheel_spins_with_the_speed) 
     auto* shown = object("/Player/wheel_fl/bus").get_component<engine::mesh_renderer>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->loaded->nodes[std::size_t(shown->node_index)].name, "wheel_fl");
+}
+
+// A wheel's turn about the vehicle's x axis, radians: where its up axis points in the
+// vehicle's frame.
+float roll_angle(const engine::object& wheel, const engine::object& vehicle) {
+    const glm::vec3 up = glm::inverse(vehicle.rotation()) * (wheel.rotation() * glm::vec3(0, 1, 0));
+    return std::atan2(up.z, up.y);
+}
+
+float wrapped(float a) { return std::remainder(a, 6.2831853f); }
+
+// Every wheel of every body rolls as the physics' rear wheels do, the axles the physics
+// does not place (the trucks' second rear axle, the tractor's drive axle and the
+// trailer's axles) too: each wheel node of the body's model is drawn by an object of
+// its own, which turns about the axle by the rear wheel's angle.
+TEST_F(shipped_models, every_wheel_of_each_vehicle_rolls_with_the_speed) {
+    for (int bus = 1; bus <= 3; ++bus) {
+        SCOPED_TRACE("forbus " + std::to_string(bus));
+        TearDown();
+        SetUp();
+        run("store levels 1");
+        mainmanu::formode = 1;
+        mainmanu::pk_levelno = 1;
+        mainmanu::forbus = bus;
+        run("start gameplay");
+        run("press /Canvas/hud/start");
+        run("wait 2.1");
+        run("press /Canvas/hud/seat_belt");
+        auto& player = ctx_->player();
+        const engine::object* body = nullptr;
+        for (const char* b : {"/Player/bus", "/Player/cargo_truck", "/Player/heavy_truck"})
+            if (object(b).active_self()) body = &object(b);
+        ASSERT_NE(body, nullptr);
+        const auto* whole = body->get_component<engine::mesh_renderer>();
+        ASSERT_NE(whole, nullptr);
+        const engine::model& m = *whole->loaded;
+        // Each wheel node, and the one object that draws it.
+        std::vector<std::pair<std::string, const engine::object*>> wheels;
+        for (std::size_t n = 0; n < m.nodes.size(); ++n) {
+            if (m.nodes[n].name.rfind("wheel", 0) != 0) continue;
+            EXPECT_NE(std::find(whole->skipped.begin(), whole->skipped.end(), int(n)), whole->skipped.end())
+                << m.nodes[n].name << " is drawn fixed to the body";
+            const engine::object* drawn = nullptr;
+            each_object(player, [&](const engine::object& o) {
+                if (auto* mr = o.get_component<engine::mesh_renderer>(); mr && mr->loaded == &m && mr->node_index == int(n))
+                    drawn = &o;
+            });
+            ASSERT_NE(drawn, nullptr) << m.nodes[n].name;
+            wheels.emplace_back(m.nodes[n].name, drawn);
+        }
+        EXPECT_GE(wheels.size(), 4u);
+        run("drive 1 0 0");
+        run("wait 2.5");
+        ASSERT_GT(player.get_component<platform::vehicle_controller>()->speed_kmh(), 5.0f);
+        std::vector<float> before;
+        for (auto& w : wheels) before.push_back(roll_angle(*w.second, player));
+        const float rear_before = roll_angle(object("/Player/wheel_rl"), player);
+        run("frames 4");
+        const float rear = wrapped(roll_angle(object("/Player/wheel_rl"), player) - rear_before);
+        ASSERT_GT(glm::degrees(rear), 2.0f);
+        for (std::size_t i = 0; i < wheels.size(); ++i) {
+            const float turned = wrapped(roll_angle(*wheels[i].second, player) - before[i]);
+            EXPECT_NEAR(turned, rear, 0.25f * rear) << wheels[i].first;
+        }
+    }
 }
 
 TEST_F(shipped_models, traffic_cars_roll_on_their_wheels) {
