@@ -4,6 +4,9 @@ Nodes, each on the ground at its pivot:
   fence_run  the ground's perimeter fence, 300 m along x: green steel posts, rails and
              bars on a concrete kerb 0.3 m wide and 0.25 m high, all inside the 0.3 x
              1.5 m box the fence's collider fills
+  bay_wall   the wall closing a bay's far end, 8 x 1.2 x 0.4 m along x: precast blocks
+             striped yellow and black on a concrete foot
+  barrier    a plastic road barrier, 2.4 x 1.2 x 0.6 m along x, red with a white band
   markings   the ground's painted lines, pivot at the ground's centre: rows of 4 x 12 m
              bays along the four sides inside the fence, a yellow line along the kerb, and
              the dark joints of the surface in an 8 m grid inside the rows of bays
@@ -43,6 +46,30 @@ def fence_run():
         for z, out in ((0.012, 1), (-0.012, -1)):
             f.quad_facing([(bx - 0.015, 0.4, z), (bx + 0.015, 0.4, z), (bx + 0.015, 1.36, z), (bx - 0.015, 1.36, z)],
                           (0, 0, out), "steel_green")
+
+
+def bay_wall():
+    w = kit.part("bay_wall", None, (0, 0, 420))
+    w.box((-4.0, 0.0, -0.2), (4.0, 0.15, 0.2), "concrete")
+    seg = 0.5
+    for i in range(16):
+        x0 = -4.0 + i * seg
+        w.box((x0, 0.15, -0.17), (x0 + seg, 1.1, 0.17), "paint_yellow" if i % 2 == 0 else "dark")
+    w.box((-4.0, 1.1, -0.2), (4.0, 1.2, 0.2), "concrete", bevel=0.03)
+
+
+def barrier():
+    b = kit.part("barrier", None, (0, 0, 430))
+    profile = [(-0.3, 0.0), (0.3, 0.0), (0.3, 0.15), (0.14, 0.95), (0.12, 1.2), (-0.12, 1.2), (-0.14, 0.95),
+               (-0.3, 0.15)]
+    b.prism(profile, -1.2, 1.2, "red")
+    # The white band follows the slope (0.3 m at 0.15 m up to 0.14 m at 0.95 m), a
+    # centimetre proud of it.
+    def half(y):
+        return 0.3 - 0.2 * (y - 0.15) + 0.01
+    band = [(-half(0.7), 0.7), (half(0.7), 0.7), (half(0.88), 0.88), (-half(0.88), 0.88)]
+    b.prism(band, -1.15, 1.15, "white")
+    b.cylinder((0.6, 1.22, 0), 0.07, 0.05, "y", "dark", segments=8)
 
 
 def paint(m, x0, z0, x1, z1, colour="paint_white"):
@@ -95,6 +122,8 @@ def markings():
 def build(out):
     kit.reset()
     fence_run()
+    bay_wall()
+    barrier()
     markings()
     kit.bake_occlusion(n_dirs=16)
     kit.export(out)
