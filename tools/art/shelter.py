@@ -3,8 +3,9 @@
 One node, shelter, standing on the ground at its pivot: 2.2 x 2.65 x 5.4 m over its
 paving, open to -x (the kerb the bus stops at). Light aluminium frame, pale glass with a
 white band at eye height so that it reads as glass, a flat roof with a blue fascia and a
-lamp strip under it (lit at night), a slatted bench, a timetable board on the back wall
-and the stop's sign on its pole beside the open side.
+lamp strip under it (lit at night), a slatted bench, timetable boards on the back wall
+and on the end walls' outer faces, and the stop's sign on its pole at the open side's
+corner.
 """
 import os
 import sys
@@ -45,6 +46,23 @@ def timetable(s, x, z0, z1, y0, y1):
             s.box((x - 0.04, y - 0.018, z_a), (x - 0.035, y + 0.018, z_b), "dark")
 
 
+def end_timetable(s, z, out, x0, x1, y0, y1):
+    """The same board on an end wall's outer face (z, facing `out` along z), for people
+    walking up to the stop."""
+    def slab(a0, a1, b0, b1, d0, d1, mat):
+        s.box((a0, b0, z + out * d0 if out > 0 else z + out * d1), (a1, b1, z + out * d1 if out > 0 else z + out * d0),
+              mat)
+    slab(x0 - 0.04, x1 + 0.04, y0 - 0.04, y1 + 0.04, 0.0, 0.03, "aluminium")
+    slab(x0, x1, y0, y1, 0.03, 0.035, "paper")
+    slab(x0 + 0.02, x1 - 0.02, y1 - 0.14, y1 - 0.02, 0.035, 0.04, "truck_blue")
+    rows = 7
+    step = (y1 - 0.2 - y0) / rows
+    for r in range(rows):
+        y = y1 - 0.22 - r * step
+        for c0, c1 in ((0.06, 0.3), (0.38, 0.58), (0.66, 0.9)):
+            slab(x0 + (x1 - x0) * c0, x0 + (x1 - x0) * c1, y - 0.018, y + 0.018, 0.035, 0.04, "dark")
+
+
 def build(out):
     kit.reset()
     s = kit.part("shelter")
@@ -80,8 +98,11 @@ def build(out):
     s.box((bx - 0.1, 0.7, -1.7), (bx - 0.04, 0.85, 1.7), "wood", bevel=0.015)
     # The timetable, on the back wall beside the bench.
     timetable(s, bx - 0.012, 1.75, 2.35, 0.95, 1.85)
+    for z, o in ((-Z, -1), (Z, 1)):
+        end_timetable(s, z + o * 0.012, o, 0.05, 0.65, 0.95, 1.85)
     # The stop's sign: a pole by the kerb with a yellow disc and a bus on it.
-    px, pz = X0 + 0.1, Z + 0.45
+    # Inside the shelter's footprint, where the collider keeps the bus off it.
+    px, pz = X0 + 0.15, Z - 0.05
     s.cylinder((px, 1.6, pz), 0.05, 3.2, "y", "grey", segments=8)
     s.cylinder((px, 3.05, pz), 0.32, 0.05, "x", "yellow", segments=16)
     s.cylinder((px, 3.05, pz), 0.35, 0.04, "x", "truck_blue", segments=16)
@@ -91,9 +112,9 @@ def build(out):
         s.box((x - 0.006, 3.06, pz - 0.14), (x + 0.006, 3.14, pz + 0.12), "shelter_glass")
         for wz in (-0.1, 0.1):
             s.cylinder((x, 2.95, pz + wz), 0.04, 0.012, "x", "dark", segments=8)
-    # A bin by the front post.
-    s.cylinder((fx - 0.3, 0.5, -Z + 0.25), 0.2, 0.8, "y", "steel_green", segments=10)
-    s.cylinder((fx - 0.3, 0.92, -Z + 0.25), 0.22, 0.05, "y", "dark", segments=10)
+    # A bin inside, by the front post.
+    s.cylinder((fx + 0.3, 0.5, -Z + 0.35), 0.2, 0.8, "y", "steel_green", segments=10)
+    s.cylinder((fx + 0.3, 0.92, -Z + 0.35), 0.22, 0.05, "y", "dark", segments=10)
     kit.bake_occlusion(reach=0.8, strength=0.5)
     kit.export(out)
 

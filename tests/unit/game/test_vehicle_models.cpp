@@ -1,7 +1,8 @@
 // The game's models in its scenes: every model a shipped scene names reads, with the
 // nodes the scene names; the player's wheels steer and spin with the vehicle, every axle
 // of each body; the bus's doors open at the stop after DOOR and are shut again before
-// the bus moves on.
+// the bus moves on; the parking ground's pieces fill the boxes that stop the vehicle, and
+// its floors, each stretched over the whole ground, draw no marks of their own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,12 +12,15 @@
 #include <sstream>
 
 #include "app/desktop/model_meshes.h"
+#include "app/desktop/texture_patterns.h"
 #include "app/headless/scenario.h"
 #include "engine/animator.h"
+#include "engine/collider.h"
 #include "engine/mesh_renderer.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "game/flow/mainmanu.h"
+#include "game/level/gameplay.h"
 #include "platform/vehicle_controller.h"
 #include "platform/wheel_spinner.h"
 #include "support/temp_folder.h"
@@ -207,6 +211,71 @@ TEST_F(shipped_models, every_wheel_of_each_vehicle_rolls_with_the_speed) {
             const float turned = wrapped(roll_angle(*wheels[i].second, player) - before[i]);
             EXPECT_NEAR(turned, rear, 0.25f * rear) << wheels[i].first;
         }
+    }
+}
+
+// The parking ground's fences, the bays' end walls and the barriers are models standing
+// on the ground, each drawn where its collider stops the vehicle: no box sunk half into
+// the ground, no rail the bus stops short of or drives into.
+TEST_F(shipped_models, the_parking_pieces_fill_the_boxes_that_stop_the_vehicle) {
+    start_pick_level_1();
+    int checked = 0;
+    for (auto* root : ctx_->rt().roots())
+        each_object(*root, [&](const engine::object& o) {
+            const std::string& n = o.name();
+            if (n.rfind("fence_", 0) != 0 && n.rfind("barrier", 0) != 0 && n != "back_wall") return;
+            const auto* box = o.get_component<engine::collider>();
+            if (!box || box->is_trigger || box->kind != "box") return;
+            // The model is on the object itself, or on a child turned to lie along it.
+            const engine::mesh_renderer* mr = o.get_component<engine::mesh_renderer>();
+            glm::quat turn(1, 0, 0, 0);
+            for (auto& c : o.children())
+                if (!mr && c->get_component<engine::mesh_renderer>()) {
+                    mr = c->get_component<engine::mesh_renderer>();
+                    turn = c->local_rotation();
+                }
+            ASSERT_NE(mr, nullptr) << o.path();
+            ASSERT_NE(mr->loaded, nullptr) << o.path() << " is drawn as a shape";
+            glm::vec3 lo, hi;
+            mr->loaded->bounds(mr->node_index, lo, hi);
+            const glm::vec3 a = turn * lo, b = turn * hi;
+            lo = glm::min(a, b);
+            hi = glm::max(a, b);
+            const glm::vec3 clo = box->center - box->size * 0.5f, chi = box->center + box->size * 0.5f;
+            EXPECT_NEAR(lo.y, 0.0f, 0.02f) << o.path();
+            for (int k = 0; k < 3; ++k) {
+                // Within the box, and reaching its sides: a tenth of its size or 0.1 m short.
+                const float slack = std::max(0.1f, box->size[k] * 0.1f);
+                EXPECT_GT(lo[k], clo[k] - 0.1f) << o.path() << " axis " << k;
+                EXPECT_LT(hi[k], chi[k] + 0.1f) << o.path() << " axis " << k;
+                EXPECT_LT(lo[k], clo[k] + slack) << o.path() << " axis " << k;
+                EXPECT_GT(hi[k], chi[k] - slack) << o.path() << " axis " << k;
+            }
+            ++checked;
+        });
+    // Four fences, every parking level's end wall and its barriers.
+    EXPECT_GE(checked, 4 + 10 + 8);
+}
+
+// Set-up lays one of four textures on the parking floor, once over the whole 300 m
+// ground: a pattern of lines or bricks would be bands metres wide (a bay pattern once
+// drew a white one down the middle of the lanes). The floors are plain surfaces; the
+// lines are painted by the ground's markings and the bays.
+TEST_F(shipped_models, the_parking_floors_draw_no_marks_of_their_own) {
+    start_pick_level_1();
+    auto* g = ctx_->player().get_component<gameplay>();
+    ASSERT_NE(g, nullptr);
+    for (const engine::texture* t : {g->ftexture1, g->ftexture2, g->ftexture3, g->ftexture4}) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->file.empty()) << t->name();
+        const desktop::rgba_image img = desktop::make_pattern(t->pattern, t->color_a, t->color_b);
+        float lo = 1.0f, hi = 0.0f;
+        for (std::size_t i = 0; i + 3 < img.pixels.size(); i += 4) {
+            const float l = (0.3f * img.pixels[i] + 0.59f * img.pixels[i + 1] + 0.11f * img.pixels[i + 2]) / 255.0f;
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        EXPECT_LT(hi - lo, 0.2f) << t->name() << " (" << t->pattern << ")";
     }
 }
 
