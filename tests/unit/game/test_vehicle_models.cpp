@@ -191,7 +191,8 @@ TEST_F(shipped_models, every_wheel_of_each_vehicle_rolls_with_the_speed) {
                 << m.nodes[n].name << " is drawn fixed to the body";
             const engine::object* drawn = nullptr;
             each_object(player, [&](const engine::object& o) {
-                if (auto* mr = o.get_component<engine::mesh_renderer>(); mr && mr->loaded == &m && mr->node_index == int(n))
+                if (auto* mr = o.get_component<engine::mesh_renderer>();
+                    mr && mr->loaded == &m && mr->node_index == int(n))
                     drawn = &o;
             });
             ASSERT_NE(drawn, nullptr) << m.nodes[n].name;
