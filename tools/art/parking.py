@@ -8,8 +8,9 @@ Nodes, each on the ground at its pivot:
              striped yellow and black on a concrete foot
   barrier    a plastic road barrier, 2.4 x 1.2 x 0.6 m along x, red with a white band
   markings   the ground's painted lines, pivot at the ground's centre: rows of 4 x 12 m
-             bays along the four sides inside the fence, a yellow line along the kerb, and
-             the dark joints of the surface in an 8 m grid inside the rows of bays
+             bays along the four sides inside the fence, a yellow line along the kerb, the
+             dark joints of the surface in an 8 m grid inside the rows of bays, and a
+             kerbed planting island with shrubs in each corner
 """
 import os
 import sys
@@ -92,6 +93,18 @@ def bay_row(m, along_x, across0, across1, lo, hi, width=4.0, line=0.12):
         paint(m, across0 - line / 2, lo - line / 2, across0 + line / 2, hi + line / 2)
 
 
+def island(m, cx, cz, half=6.5, kerb=0.2):
+    lo, hi = (cx - half, cz - half), (cx + half, cz + half)
+    for x0, z0, x1, z1 in ((lo[0], lo[1], hi[0], lo[1] + kerb), (lo[0], hi[1] - kerb, hi[0], hi[1]),
+                           (lo[0], lo[1] + kerb, lo[0] + kerb, hi[1] - kerb),
+                           (hi[0] - kerb, lo[1] + kerb, hi[0], hi[1] - kerb)):
+        m.box((x0, 0.0, z0), (x1, 0.15, z1), "concrete")
+    m.box((lo[0] + kerb, 0.0, lo[1] + kerb), (hi[0] - kerb, 0.12, hi[1] - kerb), "leaf")
+    for i, (dx, dz, r) in enumerate(((-2.5, -1.5, 0.9), (1.8, 2.2, 1.1), (2.6, -2.4, 0.7), (-1.6, 2.8, 0.8))):
+        m.sphere((cx + dx, 0.12 + r * 0.6, cz + dz), r, "leaf_dark" if i % 2 else "leaf_light", rings=4, segments=7,
+                 scale=(1, 0.8, 1))
+
+
 def markings():
     m = kit.part("markings")
     edge = HALF - 12.0 - 2.0  # bays 12 m deep, 2 m short of the fence
@@ -111,6 +124,11 @@ def markings():
                        (a - w / 2, JOINT_Y, inner)], (0, 1, 0), "trim")
         m.quad_facing([(-inner, JOINT_Y, a - w / 2), (inner, JOINT_Y, a - w / 2), (inner, JOINT_Y, a + w / 2),
                        (-inner, JOINT_Y, a + w / 2)], (0, 1, 0), "trim")
+    # Kerbed planting islands in the four corners, beyond the rows of bays and every
+    # course: low enough (0.15 m) to be kerbs, not walls.
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            island(m, sx * 141.5, sz * 141.5)
     # The yellow line along the kerb, all round.
     k, w = HALF - 0.8, 0.15
     paint(m, -k, k - w, k, k, "paint_yellow")
