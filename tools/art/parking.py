@@ -4,6 +4,8 @@ Nodes, each on the ground at its pivot:
   fence_run  the ground's perimeter fence, 300 m along x: green steel posts, rails and
              bars on a concrete kerb 0.3 m wide and 0.25 m high, all inside the 0.3 x
              1.5 m box the fence's collider fills
+  fence_lamps  lamp posts in a fence run's line, every 27 m, a head to each side,
+               their lamps lit at night
   bay_wall   the wall closing a bay's far end, 8 x 1.2 x 0.4 m along x: precast blocks
              striped yellow and black on a concrete foot
   barrier    a plastic road barrier, 2.4 x 1.2 x 0.6 m along x, red with a white band
@@ -47,6 +49,21 @@ def fence_run():
         for z, out in ((0.012, 1), (-0.012, -1)):
             f.quad_facing([(bx - 0.015, 0.4, z), (bx + 0.015, 0.4, z), (bx + 0.015, 1.36, z), (bx - 0.015, 1.36, z)],
                           (0, 0, out), "steel_green")
+
+
+def fence_lamps():
+    """Double-headed lamp posts standing in the fence line every 27 m, one head over the
+    ground and one over the verge, so that one run serves all four sides."""
+    f = kit.part("fence_lamps", None, (0, 0, 440))
+    for i in range(11):
+        x = -HALF + 15.0 + i * 27.0
+        f.box((x - 0.15, 0.25, -0.15), (x + 0.15, 0.45, 0.15), "concrete")
+        f.cylinder((x, 4.2, 0), 0.09, 7.6, "y", "grey", segments=8, radius2=0.06)
+        for side in (-1, 1):
+            f.box((x - 0.04, 7.85, min(0, side * 1.3)), (x + 0.04, 7.93, max(0, side * 1.3)), "grey")
+            z = side * 1.2
+            f.box((x - 0.2, 7.78, z - 0.35), (x + 0.2, 7.98, z + 0.35), "dark")
+            f.box((x - 0.16, 7.74, z - 0.3), (x + 0.16, 7.78, z + 0.3), "glow_lamp")
 
 
 def bay_wall():
@@ -140,6 +157,7 @@ def markings():
 def build(out):
     kit.reset()
     fence_run()
+    fence_lamps()
     bay_wall()
     barrier()
     markings()
