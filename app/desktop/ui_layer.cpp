@@ -171,8 +171,9 @@ void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* d
         if (hovered && btn->can_press())
             dl->AddRectFilled(iv(r.min), iv(r.max), rgba({1, 1, 1}, held_ == btn ? 0.28f : 0.14f), rounding);
         const unsigned icon = picture_of(btn->icon);
-        if (icon && !btn->label.empty() && r.size().y >= 140.0f * scale) {
-            // A card-sized button has room for both: the picture above, the words below.
+        if (icon && !btn->label.empty() && r.size().y >= 140.0f * scale && r.size().x >= 1.5f * r.size().y) {
+            // A card-sized button (not a tall pedal) has room for both: the picture above,
+            // the words below.
             const float side = r.size().y * 0.5f, words = std::min(28.0f * scale, r.size().y * 0.18f);
             const glm::vec2 c(r.centre().x, r.min.y + r.size().y * 0.40f), h(side * 0.5f);
             const glm::vec3 tint = greyed ? glm::vec3(0.75f) : glm::vec3(1.0f);
