@@ -1,8 +1,8 @@
-// The passengers at the stop of pick level 1, frame by frame after DOOR: they walk only
-// while the front door stands open, in turn, stay on the ground outside the bus and on
-// the step or the floor in the doorway, are hidden only once inside the body, all before
-// the door closes; a door that closes early sends those not yet through back to where
-// they waited.
+// The passengers at the stop of pick level 1, frame by frame after DOOR. They wait off
+// the road and walk only while their door stands open, in turn, keeping to the ground
+// outside the bus and to the step or the floor in the doorway. Each is hidden only once
+// inside the body, and all are in before the doors close. A door that closes early
+// sends those not yet through back to where they waited.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -20,17 +20,33 @@
 
 namespace {
 
-// The bus model: 2.5 m wide, its front doorway 3.95 to 5.15 m ahead of the middle, the
-// floor one 0.35 m step above the road.
+// The bus model: 2.5 m wide, its floor one 0.35 m step above the road.
 constexpr float bus_side = 1.25f;
-constexpr float door_back = 3.95f, door_front = 5.15f;
 constexpr float step = 0.35f;
 // A figure is about 0.3 m deep; its middle this far inside the side is wholly inside.
 constexpr float wholly_inside = bus_side - 0.3f + 1e-3f;
-constexpr int passengers = 3;
+
+// Each door with its line of passengers and its opening along the bus (z, metres).
+struct doorway {
+    const char* line;
+    const char* leaf;
+    float back, front;
+};
+constexpr doorway doorways[] = {
+    {"/Player/bus/passengers", "/Player/bus/door_front", 3.95f, 5.15f},
+    {"/Player/bus/passengers_middle", "/Player/bus/door_middle", -0.65f, 0.65f},
+};
+constexpr int door_count = int(std::size(doorways));
 
 class boarding : public ::testing::Test {
 protected:
+    struct passenger {
+        engine::object* o;
+        int door;
+        glm::vec3 home{0.0f};
+        int hidden_at = -1;  // frame after DOOR, -1: never
+    };
+
     void SetUp() override {
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_.path(), "boarding");
     }
@@ -55,144 +71,150 @@ protected:
         run("teleport /Levels/pk_level1/stop/bay");
         run("enter /Levels/pk_level1/stop/start_parking");
         run("wait 2");
+        people_.clear();
+        for (int d = 0; d < door_count; ++d)
+            for (auto* o : line(d).passengers) people_.push_back({o, d});
+        ASSERT_GE(people_.size(), 2u);
     }
     engine::object& object(const std::string& path) {
         auto* o = ctx_->rt().find_object(path);
         if (!o) throw std::runtime_error("no object " + path);
         return *o;
     }
-    engine::object& passenger(int i) { return object("/Player/bus/passengers/p" + std::to_string(i + 1)); }
-    // Where a passenger's feet are in the bus's frame, the road under it at height 0.
-    glm::vec3 feet(int i) {
-        auto& bus = object("/Player/bus");
-        glm::vec3 p = glm::inverse(bus.rotation()) * (passenger(i).position() - bus.position());
-        return p;
+    boarding_line& line(int d) {
+        auto* l = object(doorways[d].line).get_component<boarding_line>();
+        if (!l) throw std::runtime_error(std::string("no boarding line at ") + doorways[d].line);
+        return *l;
     }
-    engine::animator& door() { return *object("/Player/bus/door_front").get_component<engine::animator>(); }
+    engine::animator& leaf(int d) { return *object(doorways[d].leaf).get_component<engine::animator>(); }
+    // Where a passenger's feet are in the bus's frame, the road under it at height 0.
+    glm::vec3 feet(const passenger& p) {
+        auto& bus = object("/Player/bus");
+        return glm::inverse(bus.rotation()) * (p.o->position() - bus.position());
+    }
 
     // Runs the boarding frame by frame for `seconds` after DOOR, checking what must hold
-    // in every frame; fills the frame each passenger was hidden at (-1: never).
-    void board(double seconds, std::vector<int>& hidden_at, std::vector<glm::vec3>& homes) {
-        homes.clear();
-        for (int i = 0; i < passengers; ++i) homes.push_back(feet(i));
+    // in every frame; notes when each passenger was hidden and each leaf began to close.
+    void board(double seconds) {
+        for (auto& p : people_) p.home = feet(p);
         run("press /Canvas/hud/door");
-        auto* line = object("/Player/bus/passengers").get_component<boarding_line>();
-        ASSERT_NE(line, nullptr);
-        hidden_at.assign(passengers, -1);
-        closing_at_ = -1;
-        std::vector<glm::vec3> last = homes;
+        std::vector<glm::vec3> last;
+        for (auto& p : people_) last.push_back(p.home);
+        bool was_open[door_count] = {};
+        for (int& c : closing_at_) c = -1;
         const int frames = int(seconds * 60);
-        bool was_open = false;
         for (int f = 0; f < frames && object("/Player/boarding").active_self(); ++f) {
             run("frames 1");
-            // The line may see the leaf as it was a frame ago, as the frame's work runs in
-            // the scene's order.
-            const bool open = line->door_open() || was_open;
-            was_open = line->door_open();
-            if (closing_at_ < 0 && door().returning()) closing_at_ = f;
-            for (int i = 0; i < passengers; ++i) {
-                SCOPED_TRACE("passenger " + std::to_string(i + 1) + ", frame " + std::to_string(f));
-                if (hidden_at[std::size_t(i)] >= 0) continue;
-                if (!passenger(i).active_self()) {
-                    hidden_at[std::size_t(i)] = f;
-                    const glm::vec3 p = last[std::size_t(i)];
+            // A line may see its leaf as it was a frame ago: the frame's work runs in the
+            // scene's order.
+            bool open[door_count];
+            for (int d = 0; d < door_count; ++d) {
+                open[d] = line(d).door_open() || was_open[d];
+                was_open[d] = line(d).door_open();
+                if (closing_at_[d] < 0 && leaf(d).returning()) closing_at_[d] = f;
+            }
+            for (std::size_t i = 0; i < people_.size(); ++i) {
+                passenger& p = people_[i];
+                const doorway& dw = doorways[p.door];
+                SCOPED_TRACE(p.o->path() + ", frame " + std::to_string(f));
+                if (p.hidden_at >= 0) continue;
+                if (!p.o->active_self()) {
+                    p.hidden_at = f;
                     // Hidden only inside the body, having come in through the doorway.
-                    EXPECT_LT(p.x, wholly_inside);
-                    EXPECT_GT(p.z, door_back);
-                    EXPECT_LT(p.z, door_front);
+                    EXPECT_LT(last[i].x, wholly_inside);
+                    EXPECT_GT(last[i].z, dw.back);
+                    EXPECT_LT(last[i].z, dw.front);
                     continue;
                 }
-                const glm::vec3 p = feet(i);
-                const glm::vec3 was = last[std::size_t(i)];
-                last[std::size_t(i)] = p;
+                const glm::vec3 at = feet(p);
+                const glm::vec3 was = last[i];
+                last[i] = at;
                 // Moving to the door only while it is open; one through it goes on in,
                 // and one sent back walks away from the door.
-                if (!open && p.x < was.x - 1e-5f) {
+                if (!open[p.door] && at.x < was.x - 1e-5f) {
                     EXPECT_LT(was.x, bus_side + 0.06f);
                 }
                 // Standing on something: the road or the grass outside, the step in the
                 // doorway, the floor inside; never higher than the floor.
-                EXPECT_GE(p.y, -1e-4f);
-                EXPECT_LE(p.y, step + 1e-4f);
-                if (p.x > bus_side + 0.4f) {
-                    EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+                EXPECT_GE(at.y, -1e-4f);
+                EXPECT_LE(at.y, step + 1e-4f);
+                if (at.x > bus_side + 0.4f) {
+                    EXPECT_NEAR(at.y, 0.0f, 1e-4f);
                 }
-                if (p.x < bus_side) {
-                    EXPECT_NEAR(p.y, step, 0.05f);
+                if (at.x < bus_side) {
+                    EXPECT_NEAR(at.y, step, 0.05f);
                 }
                 // Never through the bus's side but at the doorway.
-                if (p.x < bus_side + 0.1f) {
-                    EXPECT_GT(p.z, door_back + 0.2f);
-                    EXPECT_LT(p.z, door_front - 0.2f);
+                if (at.x < bus_side + 0.1f) {
+                    EXPECT_GT(at.z, dw.back + 0.2f);
+                    EXPECT_LT(at.z, dw.front - 0.2f);
                 }
             }
         }
     }
 
-    void closes_early(float hold, int get_in) {
+    // With each leaf held open `hold` seconds instead of the scene's, the first
+    // `get_in[d]` of door d's line board and the others stand where they waited.
+    void closes_early(float hold, const int (&get_in)[door_count]) {
         at_the_stop();
-        door().hold = hold;
-        std::vector<int> hidden_at;
-        std::vector<glm::vec3> homes;
-        board(3.9, hidden_at, homes);
-        for (int i = 0; i < passengers; ++i) {
-            SCOPED_TRACE("passenger " + std::to_string(i + 1));
-            if (i < get_in) {
-                EXPECT_GE(hidden_at[std::size_t(i)], 0);
+        for (int d = 0; d < door_count; ++d) leaf(d).hold = hold;
+        board(3.9);
+        int turn[door_count] = {};
+        for (auto& p : people_) {
+            SCOPED_TRACE(p.o->path());
+            if (turn[p.door]++ < get_in[p.door]) {
+                EXPECT_GE(p.hidden_at, 0);
                 continue;
             }
-            EXPECT_LT(hidden_at[std::size_t(i)], 0);
-            EXPECT_LT(glm::length(feet(i) - homes[std::size_t(i)]), 0.01f);
+            EXPECT_LT(p.hidden_at, 0);
+            EXPECT_LT(glm::length(feet(p) - p.home), 0.01f);
         }
     }
 
-    int closing_at_ = -1;  // the frame the leaf began to close at
+    std::vector<passenger> people_;
+    int closing_at_[door_count] = {};
     support::temp_folder data_{"hr-boarding-test"};
     std::unique_ptr<headless::scenario_context> ctx_;
 };
 
-TEST_F(boarding, the_passengers_wait_beside_the_road_and_board_in_turn_before_the_door_closes) {
+TEST_F(boarding, the_passengers_wait_beside_the_road_and_board_in_turn_before_the_doors_close) {
     at_the_stop();
     // The bus stands in its lane of the west avenue: the waiting places are off the road.
     auto& road = object("/World/roads/west_avenue");
     const float half_width = road.get_component<engine::mesh_renderer>()->size.x / 2;
-    for (int i = 0; i < passengers; ++i) {
-        glm::vec3 p = passenger(i).position();
-        glm::vec3 across = glm::inverse(road.rotation()) * (p - road.position());
-        EXPECT_GT(std::fabs(across.x), half_width + 0.25f) << "passenger " << i + 1;
+    for (auto& p : people_) {
+        const glm::vec3 across = glm::inverse(road.rotation()) * (p.o->position() - road.position());
+        EXPECT_GT(std::fabs(across.x), half_width + 0.25f) << p.o->path();
     }
 
-    std::vector<int> hidden_at;
-    std::vector<glm::vec3> homes;
-    // Frame by frame until the door is shut again.
-    board(3.9, hidden_at, homes);
-    for (int i = 0; i < passengers; ++i) {
-        ASSERT_GE(hidden_at[std::size_t(i)], 0) << "passenger " << i + 1 << " is still outside";
-        if (i > 0) {
-            EXPECT_GT(hidden_at[std::size_t(i)], hidden_at[std::size_t(i - 1)]) << "out of turn";
-        }
+    // Frame by frame until the doors are shut again.
+    board(3.9);
+    int last_in[door_count] = {-1, -1};
+    for (auto& p : people_) {
+        ASSERT_GE(p.hidden_at, 0) << p.o->path() << " is still outside";
+        EXPECT_GT(p.hidden_at, last_in[p.door]) << p.o->path() << " out of turn";
+        last_in[p.door] = p.hidden_at;
+        // In before its door began to close.
+        ASSERT_GE(closing_at_[p.door], 0);
+        EXPECT_LT(p.hidden_at, closing_at_[p.door]) << p.o->path();
     }
-    // All in before the leaf began to close.
-    ASSERT_GE(closing_at_, 0);
-    EXPECT_LT(hidden_at.back(), closing_at_);
 }
 
-// Shorter holds of the leaf than the scene's: who is not through when it begins to close
-// walks back and stands where it waited, on the ground; who is through goes on in.
-TEST_F(boarding, a_door_that_closes_at_once_sends_everyone_back) { closes_early(0.1f, 0); }
+// Shorter holds of the leaves than the scene's: who is not through when they begin to
+// close walks back and stands where it waited, on the ground; who is through goes on in.
+TEST_F(boarding, doors_that_close_at_once_send_everyone_back) { closes_early(0.1f, {0, 0}); }
 
-TEST_F(boarding, a_door_that_closes_early_takes_only_those_through_it) { closes_early(1.0f, 1); }
+TEST_F(boarding, doors_that_close_early_take_only_those_through_them) { closes_early(1.0f, {1, 1}); }
 
 // The limbs are placed where the people model's nodes pivot.
 TEST_F(boarding, each_limb_sits_at_its_pivot_in_the_model) {
     at_the_stop();
-    for (int i = 0; i < passengers; ++i) {
-        auto& p = passenger(i);
-        const auto* body = p.get_component<engine::mesh_renderer>();
+    for (auto& p : people_) {
+        const auto* body = p.o->get_component<engine::mesh_renderer>();
         ASSERT_NE(body, nullptr);
         const engine::model& m = *body->loaded;
         for (const char* limb : {"head", "arm_l", "arm_r", "leg_l", "leg_r"}) {
-            auto& o = object(p.path() + "/" + limb);
+            auto& o = object(p.o->path() + "/" + limb);
             const auto* mr = o.get_component<engine::mesh_renderer>();
             ASSERT_NE(mr, nullptr);
             EXPECT_EQ(mr->node, body->node + "_" + limb);
