@@ -168,7 +168,13 @@ void vehicle_controller::physics_step() {
     if (take_build()) drop_rig();
     // No heavy vehicle covers this in one step.
     const glm::vec3 place = owner().position();
-    if (placed_ && glm::length(place - last_place_) > 8.0f) ++relocations_;
+    if (placed_ && glm::length(place - last_place_) > 8.0f) {
+        ++relocations_;
+        // Put down on the new place: a fall (off the edge of the world, say) would carry
+        // it through the ground there. The speed on the road is kept.
+        const glm::vec3 v = rb->velocity();
+        rb->set_velocity({v.x, 0.0f, v.z});
+    }
     last_place_ = place;
     placed_ = true;
     if (rig_ && (&rig_->rb != rb || rig_->generation != rb->native_generation())) drop_rig();
