@@ -21,6 +21,7 @@
 #include "game/ads/AdsService.h"
 #include "game/flow/mainmanu.h"
 #include "game/flow/store_keys.h"
+#include "game/world/toool.h"
 #include "game/world/train.h"
 #include "platform/control_mode_switch.h"
 
@@ -394,6 +395,8 @@ void gameplay::re_born() {
     relocate(re);
     // The crossing behind the vehicle brings its train again on the next pass.
     if (auto* crossing = owner().get_component<train>()) crossing->rearm();
+    // A booth left unpaid holds the vehicle again when it gets back there.
+    if (auto* booth = owner().get_component<toool>()) booth->rearm();
     // Back at the spawn point the town and the countryside look as they did on arrival,
     // and the volumes that hid or showed them on the way out work again.
     if (!arrival_.taken) return;
