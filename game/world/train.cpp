@@ -22,8 +22,7 @@ void train::start() {
 
 void train::trigger_entered(engine::object& other) {
     if (!other.compare_tag("traincube")) return;
-    if (!armed_.taken)
-        armed_ = {true, stp_8->active_self(), traain->local_position(), traain->local_rotation()};
+    if (!armed_.taken) armed_ = {true, stp_8->active_self(), traain->local_position(), traain->local_rotation()};
     t_sound->set_active(true);
     other.set_active(false);
     passed_volumes_.push_back(&other);
