@@ -142,8 +142,9 @@ navigation please "Please mind the road."
 pa door_prompt "Please open the door for the passengers."
 pa announcement "Next stop: Market Square. Please hold on while the bus is moving."
 
-# The seat-belt warning loops while the belt is open: two chime tones, the words, a pause.
-sx -n "${raw[@]}" "$tmp/chime.wav" synth 0.5 sine 740 vol 0.5 fade p 0 0.5 0.45 : synth 0.6 sine 587 vol 0.5 fade p 0 0.6 0.55
+# The seat-belt warning loops while the belt is open: two chime tones (no louder than the
+# words, which the chime would otherwise drown), the words, a pause.
+sx -n "${raw[@]}" "$tmp/chime.wav" synth 0.5 sine 740 vol 0.2 fade p 0 0.5 0.45 : synth 0.6 sine 587 vol 0.2 fade p 0 0.6 0.55
 speak seat_belt "Please fasten your seat belt."; trimmed seat_belt
 sx "$tmp/seat_belt_t.wav" "$tmp/seat_belt_v.wav" highpass 150 lowpass 5000 rate 22050
 sx "$tmp/chime.wav" "$tmp/seat_belt_v.wav" "$tmp/seat_belt_c.wav" pad 0 1.2
