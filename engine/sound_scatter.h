@@ -19,10 +19,10 @@ namespace engine {
 class sound_scatter : public component {
 public:
     std::vector<audio_source*> sounds;
-    float min_gap = 2.0f;         // seconds from one call's start to the next, at least
-    float max_gap = 6.0f;         // and at most
-    float pitch_spread = 0.1f;    // each call's pitch 1 +- this
-    float volume_spread = 0.3f;   // each call's volume its source's own times 1 +- this
+    float min_gap = 2.0f;        // seconds from one call's start to the next, at least
+    float max_gap = 6.0f;        // and at most
+    float pitch_spread = 0.1f;   // each call's pitch 1 +- this
+    float volume_spread = 0.3f;  // each call's volume its source's own times 1 +- this
     int seed = 1;
 
     // Seconds of game time until the next call; the source called last (or null).

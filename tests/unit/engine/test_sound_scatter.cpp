@@ -32,7 +32,7 @@ protected:
           "objects": [ { "name": "birds",
             "components": [ { "type": "sound_scatter", "sounds": ["/birds/a", "/birds/b", "/birds/c"],
               "min_gap": 0.5, "max_gap": 4, "pitch_spread": 0.15, "volume_spread": 0.5, "seed": )" +
-                         std::to_string(seed) + R"( } ],
+                           std::to_string(seed) + R"( } ],
             "children": [
               { "name": "a", "components": [ { "type": "audio_source", "clip": "a", "volume": 0.2 } ] },
               { "name": "b", "components": [ { "type": "audio_source", "clip": "b", "volume": 0.4 } ] },

@@ -233,7 +233,12 @@ TEST_F(audio_player, a_sources_gain_is_its_volume_times_its_clip_and_layer_gains
         {"held at 1", &plain, 1.0f, 3.0f, 0.0f, {1.0f}},
         {"no volume", &plain, 2.0f, std::nanf(""), 0.0f, {0.0f}},
         {"the low layer alone", &layered, 2.0f, 0.25f, 0.0f, {0.5f, 0.0f}},
-        {"half way: each layer's weight and gain", &layered, 2.0f, 0.25f, 0.5f, {0.5f * half_power, 0.25f * half_power}},
+        {"half way: each layer's weight and gain",
+         &layered,
+         2.0f,
+         0.25f,
+         0.5f,
+         {0.5f * half_power, 0.25f * half_power}},
         {"the high layer held at 1", &layered, 4.0f, 4.0f, 1.0f, {0.0f, 1.0f}},
     };
     for (const row& r : rows) {

@@ -46,8 +46,8 @@ class game_mix : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* assets = std::getenv("HR_MIX_ASSETS");
-        ctx_ = std::make_unique<headless::scenario_context>(assets && *assets ? assets : HR_SOURCE_ASSETS,
-                                                            temp_.path(), "mix");
+        ctx_ = std::make_unique<headless::scenario_context>(assets && *assets ? assets : HR_SOURCE_ASSETS, temp_.path(),
+                                                            "mix");
         // Without dither, so that silence reads 0. OpenAL Soft reads its configuration
         // once a process; every case here asks for the same.
         std::ofstream(temp_.path() / "alsoft.conf") << "[general]\ndither = false\n";
@@ -118,9 +118,10 @@ TEST_F(game_mix, engine_leads_ambience_sits_under_it_and_prompts_stand_above) {
     run({"drive 0 0 1"});
     listen(3);
 
-    std::printf("ambience %.1f, engine outside idle %.1f, cab idle %.1f, cab driving %.1f, prompt %.1f dBFS RMS; "
-                "peak %d\n",
-                ambience, out_idle, cab_idle, cab_drive, prompt, peak_of(all_));
+    std::printf(
+        "ambience %.1f, engine outside idle %.1f, cab idle %.1f, cab driving %.1f, prompt %.1f dBFS RMS; "
+        "peak %d\n",
+        ambience, out_idle, cab_idle, cab_drive, prompt, peak_of(all_));
     EXPECT_GT(ambience, -55) << "the ambience is still heard";
     for (double e : {out_idle, cab_idle, cab_drive}) EXPECT_GE(e - ambience, 10) << "the engine leads the ambience";
     EXPECT_GE(prompt - engine_loudest, 6) << "a prompt stands above the engine";
