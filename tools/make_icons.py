@@ -204,6 +204,12 @@ def mode_parking():
                f'<path d="M50 92 v-56 h18 a16 16 0 0 1 0 32 h-18" {stroke(12)}/>')
 
 
+def chevron(direction):
+    # The garage's previous and next vehicle: a bold chevron.
+    d = "M80 22 L38 64 L80 106" if direction == "left" else "M48 22 L90 64 L48 106"
+    return svg(f'<path d="{d}" {stroke(20)}/>')
+
+
 def icons():
     out = {
         "pause": pause(), "camera": camera(), "horn": horn(), "headlights": headlights(), "seat_belt": seat_belt(),
@@ -213,6 +219,7 @@ def icons():
         "pedal_gas": pedal("gas"), "pedal_brake": pedal("brake"), "forward": arrow("up"), "reverse": arrow("down"),
         "mic": mic(), "reset": reset(), "steering": wheel(), "coin": coin(),
         "mode_pick": mode_pick(), "mode_parking": mode_parking(),
+        "chevron_left": chevron("left"), "chevron_right": chevron("right"),
     }
     return out
 

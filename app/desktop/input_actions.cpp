@@ -1,8 +1,12 @@
 // The player's actions from any device.
 //
-// Sections: the cab keys' handlers and lookups; finding and pressing bound buttons;
-// focus and pause; keys by name and pad buttons; rumble; the view drag (look); once a
-// frame: steering, pedals and the schemes' controls (apply).
+// Index of this file:
+// [SECTION] The cab keys' game actions and lookups
+// [SECTION] Finding and pressing bound buttons, pause, a run's end
+// [SECTION] Keys by name and pad buttons, the menu focus
+// [SECTION] Rumble
+// [SECTION] The view drag (look)
+// [SECTION] Once a frame: steering, pedals and the schemes' controls (apply)
 #include "app/desktop/input_actions.h"
 
 #include <algorithm>
@@ -23,6 +27,8 @@
 
 namespace desktop {
 namespace {
+
+// [SECTION] The cab keys' game actions and lookups
 
 // The game's action each cab key stands for.
 std::optional<front_end::action> game_action(action a) {
@@ -98,6 +104,8 @@ bool name_has(const engine::object* o, const char* word) {
 
 }  // namespace
 
+// [SECTION] Finding and pressing bound buttons, pause, a run's end
+
 input_actions::input_actions(input_bindings b) : bindings_(std::move(b)) {}
 
 engine::button* input_actions::find_bound(engine::runtime& rt, const std::string& method) {
@@ -152,6 +160,8 @@ void input_actions::release_all(engine::runtime& rt) {
     }
     driving_input_ = steer_input_ = false;
 }
+
+// [SECTION] Keys by name and pad buttons, the menu focus
 
 void input_actions::key(action a, bool down, engine::runtime& rt, client_requests& out) {
     if (down)
@@ -297,6 +307,8 @@ void input_actions::key_event(const std::string& name, bool down, bool alt, bool
     for (action a : bindings_.actions_for(name)) key(a, down, rt, out);
 }
 
+// [SECTION] Rumble
+
 input_actions::rumble input_actions::take_rumble(engine::runtime& rt) {
     // The phone's vibration and the haptics package's patterns.
     int heavy = rt.dev().vibrations(), light = 0;
@@ -313,6 +325,8 @@ input_actions::rumble input_actions::take_rumble(engine::runtime& rt) {
     selections_seen_ = light;
     return r;
 }
+
+// [SECTION] The view drag (look)
 
 void input_actions::look(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, float dt) {
     // A left press on the bare picture starts a view drag; on any UI element it does not.
@@ -349,6 +363,8 @@ void input_actions::look(engine::runtime& rt, const ui_layer& ui, const pointer_
     }
     looking_ = held;
 }
+
+// [SECTION] Once a frame: steering, pedals and the schemes' controls (apply)
 
 void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen,
                           double real_dt) {
