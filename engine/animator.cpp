@@ -30,6 +30,14 @@ float animator::progress() const {
 
 bool animator::returning() const { return hold >= 0 && played_ > duration + hold && progress() > 0; }
 
+void animator::rewind() {
+    // A clip never played has its object at rest already, and perhaps no rest pose read.
+    if (played_ <= 0.0f) return;
+    played_ = 0.0f;
+    owner().set_local_position(rest_position_);
+    owner().set_local_rotation(rest_rotation_);
+}
+
 void animator::on_enable() {
     // A clip that went back to rest plays again.
     if (hold >= 0 && played_ >= duration * 2 + hold) played_ = 0.0f;

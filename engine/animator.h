@@ -23,6 +23,8 @@ public:
     float progress() const;
     // On the way back from the end pose to rest (a door closing).
     bool returning() const;
+    // Back at the rest pose at once, to play from there when next enabled.
+    void rewind();
     static void describe(type_builder<animator>& t);
 
 protected:
