@@ -457,6 +457,11 @@ void renderer::collect(engine::runtime& rt) {
     const std::string assets = rt.config().assets_dir.string();
     now_ = rt.real_time();
     for (auto* root : rt.roots()) walk(*root, glm::mat4(1.0f), assets);
+    for (drawable& d : drawables_)
+        if (d.picture) {
+            d.own_texture = d.texture;
+            d.own_stretched = d.stretched;
+        }
     std::sort(drawables_.begin(), drawables_.end(), [](const drawable& a, const drawable& b) {
         return std::tie(a.mesh, a.texture) < std::tie(b.mesh, b.texture);
     });
@@ -490,10 +495,9 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
     glClearColor(ground.r, ground.g, ground.b, 1.0f);
     glDepthMask(GL_TRUE);
 
-    // Off-screen views first, so the screen's images and meshes show this frame's mirror.
-    // A view that no shown image and no mesh in sight of a screen camera displays is not
-    // drawn (the mirror while the cab is not in view): it would cost a seventh of the
-    // screen's pixels for nothing.
+    // Which off-screen views are wanted. A view that no shown image and no mesh in sight of
+    // a screen camera displays is not drawn (the mirror while the cab is not in view): it
+    // would cost a seventh of the screen's pixels for nothing.
     std::vector<const std::string*> shown;
     for (auto* img : rt.find_all<engine::image>())
         if (img->sprite && img->active_and_enabled()) {
@@ -507,24 +511,19 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
         if (d.picture &&
             std::any_of(screen_views.begin(), screen_views.end(), [&](const view_volume& v) { return v.sees(d); }))
             shown.push_back(d.picture);
-    for (auto* cam : cams) {
-        if (cam->target_texture.empty()) continue;
-        if (std::none_of(shown.begin(), shown.end(), [&](const std::string* n) { return *n == cam->target_texture; }))
-            continue;
-        target& t = target_for(cam->target_texture);
-        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        glViewport(0, 0, t.width, t.height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        // Meshes showing this picture keep their own look in it: the texture cannot be
-        // read while it is drawn into.
-        draw_view(rt, *cam, t.width, t.height);
-        for (drawable& d : drawables_)
-            if (d.picture && *d.picture == cam->target_texture) {
-                d.texture = t.color;
-                d.stretched = false;
-                d.showing_picture = true;
-            }
+    // The screen's meshes show the picture their camera drew at the end of the last frame
+    // (a mesh whose camera did not draw then keeps its own look). Drawn after the screen's
+    // views, an off-screen view never holds the screen's pass up: a software renderer
+    // finishes a picture before anything reads it, and would wait for it here.
+    for (drawable& d : drawables_) {
+        if (!d.picture) continue;
+        auto it = targets_.find(*d.picture);
+        if (it == targets_.end() || !it->second.fresh) continue;
+        d.texture = it->second.color;
+        d.stretched = false;
+        d.showing_picture = true;
     }
+
     glBindFramebuffer(GL_FRAMEBUFFER, unsigned(screen_fbo));
     glViewport(0, 0, width, height);
     const bool screen_camera = std::any_of(cams.begin(), cams.end(), [](auto* c) { return c->target_texture.empty(); });
@@ -542,6 +541,31 @@ void renderer::draw(engine::runtime& rt, int width, int height) {
         draw_view(rt, *cam, width, height);
         first = false;
     }
+
+    // Then the off-screen views, for the images drawn over this frame and the meshes of the
+    // next. Meshes showing a picture keep their own look in these views: a texture cannot
+    // be read while it is drawn into.
+    for (drawable& d : drawables_)
+        if (d.showing_picture) {
+            d.texture = d.own_texture;
+            d.stretched = d.own_stretched;
+            d.showing_picture = false;
+        }
+    for (auto& [name, t] : targets_) t.fresh = false;
+    glClearColor(ground.r, ground.g, ground.b, 1.0f);
+    for (auto* cam : cams) {
+        if (cam->target_texture.empty()) continue;
+        if (std::none_of(shown.begin(), shown.end(), [&](const std::string* n) { return *n == cam->target_texture; }))
+            continue;
+        target& t = target_for(cam->target_texture);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(0, 0, t.width, t.height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_view(rt, *cam, t.width, t.height);
+        t.fresh = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, unsigned(screen_fbo));
+    glViewport(0, 0, width, height);
     warm_up();
 }
 

@@ -87,6 +87,7 @@ private:
     struct target {
         unsigned fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
+        bool fresh = false;  // drawn at the end of the last frame
     };
     struct drawable {
         const gpu_mesh* mesh;
@@ -97,10 +98,12 @@ private:
         float scale;                 // largest axis scale, for the bounding sphere
         bool stretched;              // sampled without mipmaps
         bool in_shadow_map = false;  // within the square the shadow map covers
-        // The camera target whose picture it shows once that camera has drawn (until
-        // then `texture` is its own look), or null.
+        // The camera target whose picture it shows when that camera drew in the last
+        // frame (else `texture` is its own look), or null.
         const std::string* picture = nullptr;
         bool showing_picture = false;
+        unsigned own_texture = 0;
+        bool own_stretched = false;
     };
     struct texture_info {
         unsigned id = 0;
