@@ -38,8 +38,8 @@ out vec3 v_base;   // lit and fogged fixed parts; everything when untextured
 #ifdef TEXTURED
 out vec3 v_painted;
 #endif
-#ifdef SPOT
-out vec3 v_fixed;  // unlit, fogged: what the headlights light
+#ifdef LOCAL_LIGHT
+out vec3 v_fixed;  // unlit, fogged: what the headlights and lamps light
 #ifdef TEXTURED
 out vec3 v_paint;
 #endif
@@ -49,7 +49,7 @@ out vec3 v_paint;
 uniform mat4 u_shadow_mvp;
 out highp vec3 v_shadow;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
 out highp vec3 v_world;
 #endif
 void main() {
@@ -63,7 +63,7 @@ void main() {
 #ifdef SHADOW
     v_shadow = (u_shadow_mvp * vec4(a_pos, 1.0)).xyz;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
     v_world = (u_model * vec4(a_pos, 1.0)).xyz;
 #endif
 #ifdef PIXEL_LIGHT
@@ -83,13 +83,13 @@ void main() {
 #ifdef TEXTURED
     v_base = (fixed_part * light + emit) * clear + u_fog_color * v_fog;
     v_painted = painted * light * clear;
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
     v_fixed = fixed_part * clear;
     v_paint = painted * clear;
 #endif
 #else
     v_base = mix((fixed_part + painted) * light + emit, u_fog_color, v_fog);
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
     v_fixed = (fixed_part + painted) * clear;
 #endif
 #endif
@@ -117,7 +117,7 @@ in vec3 v_base;
 #ifdef TEXTURED
 in vec3 v_painted;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
 in vec3 v_fixed;
 #ifdef TEXTURED
 in vec3 v_paint;
@@ -131,8 +131,10 @@ uniform sampler2D u_tex;
 in highp vec3 v_shadow;
 uniform highp sampler2DShadow u_shadow;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
 in highp vec3 v_world;
+#endif
+#ifdef SPOT
 uniform highp vec3 u_spot_pos;
 uniform vec3 u_spot_dir;
 uniform vec3 u_spot_color;
@@ -155,6 +157,32 @@ vec3 spot_light() {
     cone *= clamp(dot(n, -l) * 2.0 + 0.5, 0.0, 1.0);
 #endif
     return u_spot_color * (cone * fade * fade);
+}
+#endif
+#ifdef LAMPS
+uniform highp vec4 u_lamp_pos[4];  // where, and 1 / range squared
+uniform vec3 u_lamp_color[4];
+uniform int u_lamps;
+// Street lamps and the garage's lights: each a ball of light fading to nothing at its
+// range, worked out without a square root. Lit per pixel, a face turned away stays
+// dark; per vertex, as with the headlights, which way a face looks is left out.
+#ifdef PIXEL_LIGHT
+vec3 lamp_light(vec3 n) {
+#else
+vec3 lamp_light() {
+#endif
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_lamps) break;
+        highp vec3 d = u_lamp_pos[i].xyz - v_world;
+        highp float q = dot(d, d);
+        float f = max(1.0 - q * u_lamp_pos[i].w, 0.0);
+#ifdef PIXEL_LIGHT
+        f *= clamp(dot(n, d) * inversesqrt(max(q, 0.01)) * 0.8 + 0.2, 0.0, 1.0);
+#endif
+        sum += u_lamp_color[i] * (f * f);
+    }
+    return sum;
 }
 #endif
 out vec4 o_color;
@@ -180,6 +208,9 @@ void main() {
 #ifdef SPOT
     light += spot_light(n);
 #endif
+#ifdef LAMPS
+    light += lamp_light(n);
+#endif
     o_color = vec4(mix(albedo * light + v_emit, u_fog_color, v_fog), 1.0);
 #else
 #ifdef TEXTURED
@@ -187,11 +218,18 @@ void main() {
 #else
     vec3 c = v_base;
 #endif
+#ifdef LOCAL_LIGHT
+    vec3 local = vec3(0.0);
 #ifdef SPOT
+    local += spot_light();
+#endif
+#ifdef LAMPS
+    local += lamp_light();
+#endif
 #ifdef TEXTURED
-    c += (v_fixed + v_paint * t) * spot_light();
+    c += (v_fixed + v_paint * t) * local;
 #else
-    c += v_fixed * spot_light();
+    c += v_fixed * local;
 #endif
 #endif
     o_color = vec4(c, 1.0);
@@ -210,6 +248,8 @@ std::string head(unsigned f) {
     if (f & feature_pixel_light) h += "#define PIXEL_LIGHT\n";
     if (f & feature_shadow) h += "#define SHADOW\n";
     if (f & feature_spot) h += "#define SPOT\n";
+    if (f & feature_lamps) h += "#define LAMPS\n";
+    if (f & (feature_spot | feature_lamps)) h += "#define LOCAL_LIGHT\n";
     return h;
 }
 }  // namespace
