@@ -38,6 +38,9 @@ out vec3 v_base;   // lit and fogged fixed parts; everything when untextured
 #ifdef TEXTURED
 out vec3 v_painted;
 #endif
+#ifdef LAMPS
+out vec3 v_normal;  // which way a face looks matters to a lamp beside it
+#endif
 #ifdef LOCAL_LIGHT
 out vec3 v_fixed;  // unlit, fogged: what the headlights and lamps light
 #ifdef TEXTURED
@@ -76,6 +79,9 @@ void main() {
     v_fixed = fixed_part + painted;
 #endif
 #else
+#ifdef LAMPS
+    v_normal = n;
+#endif
     float diffuse = max(dot(n, -u_light_dir), 0.0);
     // A little light from above even in the shade keeps the faces apart.
     vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * diffuse;
@@ -116,6 +122,9 @@ uniform highp vec3 u_fog_color;
 in vec3 v_base;
 #ifdef TEXTURED
 in vec3 v_painted;
+#endif
+#ifdef LAMPS
+in vec3 v_normal;
 #endif
 #ifdef LOCAL_LIGHT
 in vec3 v_fixed;
@@ -164,22 +173,17 @@ uniform highp vec4 u_lamp_pos[4];  // where, and 1 / range squared
 uniform vec3 u_lamp_color[4];
 uniform int u_lamps;
 // Street lamps and the garage's lights: each a ball of light fading to nothing at its
-// range, worked out without a square root. Lit per pixel, a face turned away stays
-// dark; per vertex, as with the headlights, which way a face looks is left out.
-#ifdef PIXEL_LIGHT
+// range, brightest on the faces turned to it. Unlike the headlights' cone a lamp stands
+// beside the walls and vehicles it lights, so which way a face looks counts in both
+// presets (per vertex the normal is the face's own, as faces are flat).
 vec3 lamp_light(vec3 n) {
-#else
-vec3 lamp_light() {
-#endif
     vec3 sum = vec3(0.0);
     for (int i = 0; i < 4; ++i) {
         if (i >= u_lamps) break;
         highp vec3 d = u_lamp_pos[i].xyz - v_world;
         highp float q = dot(d, d);
         float f = max(1.0 - q * u_lamp_pos[i].w, 0.0);
-#ifdef PIXEL_LIGHT
         f *= clamp(dot(n, d) * inversesqrt(max(q, 0.01)) * 0.8 + 0.2, 0.0, 1.0);
-#endif
         sum += u_lamp_color[i] * (f * f);
     }
     return sum;
@@ -224,7 +228,7 @@ void main() {
     local += spot_light();
 #endif
 #ifdef LAMPS
-    local += lamp_light();
+    local += lamp_light(v_normal);
 #endif
 #ifdef TEXTURED
     c += (v_fixed + v_paint * t) * local;
