@@ -173,7 +173,7 @@ uniform highp vec4 u_lamp_pos[4];  // where, and 1 / range squared
 uniform vec3 u_lamp_color[4];
 uniform int u_lamps;
 // Street lamps and the garage's lights: each a ball of light fading to nothing at its
-// range, brightest on the faces turned to it. Unlike the headlights' cone a lamp stands
+// range, brightest on the faces turned to it and below it. Unlike the headlights' cone a lamp stands
 // beside the walls and vehicles it lights, so which way a face looks counts in both
 // presets (per vertex the normal is the face's own, as faces are flat).
 vec3 lamp_light(vec3 n) {
@@ -183,7 +183,9 @@ vec3 lamp_light(vec3 n) {
         highp vec3 d = u_lamp_pos[i].xyz - v_world;
         highp float q = dot(d, d);
         float f = max(1.0 - q * u_lamp_pos[i].w, 0.0);
-        f *= clamp(dot(n, d) * inversesqrt(max(q, 0.01)) * 0.8 + 0.2, 0.0, 1.0);
+        vec3 l = d * inversesqrt(max(q, 0.01));
+        // Lamps hang over what they light: little goes up past the lamp's shade.
+        f *= clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0) * clamp(l.y * 1.5 + 0.3, 0.0, 1.0);
         sum += u_lamp_color[i] * (f * f);
     }
     return sum;
