@@ -1,5 +1,5 @@
 // The desktop client's frame benchmark (`heavyroute --bench-frames`): a scripted drive
-// through pick level 1 with the bus, each frame timed, then the medians, the CPU time
+// through pick level 1 (or HEAVYROUTE_BENCH_LEVEL) with the bus, each frame timed, then the medians, the CPU time
 // over all threads and the peak memory.
 #include <GLES3/gl3.h>
 #include <sys/resource.h>
@@ -38,8 +38,14 @@ long peak_rss_kb() {
 }  // namespace
 
 int client::bench(int frames) {
-    // Pick mode, first level, the bus: straight into the driving scene.
-    headless::choose_pick_level_one();
+    // Pick mode, first level, the bus: straight into the driving scene. HEAVYROUTE_BENCH_LEVEL
+    // picks another pick level (2 is the dusk one, with the headlights' and lamps' light).
+    const char* chosen = std::getenv("HEAVYROUTE_BENCH_LEVEL");
+    const int pick_level = chosen ? std::atoi(chosen) : 1;
+    if (pick_level >= 1 && pick_level <= 10)
+        front_end::choose_level({1, pick_level}, 1);
+    else
+        headless::choose_pick_level_one();
     const auto& scenes = rt_->build_list();
     const std::string level = front_end::level_scene;
     // Figures of any other scene would be passed off as the drive's.
@@ -56,6 +62,8 @@ int client::bench(int frames) {
     double cpu_start = cpu_seconds();
     for (int n = 0; n < frames + 60; ++n) {
         if (n == 5) input_router::press_bound(*rt_, front_end::action::start_engine);
+        // Another level is chosen to time its light: the headlights on, as at dusk.
+        if (n == 6 && chosen) input_router::press_bound(*rt_, front_end::action::headlights);
         for (auto* v : rt_->find_all<platform::vehicle_controller>())
             if (v->active_and_enabled()) {
                 v->throttle = n > 150 ? 0.7f : 0.0f;
