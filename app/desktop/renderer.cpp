@@ -730,23 +730,15 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
         lamp_color[i] = lamps[i].color;
     }
 
-    const unsigned base = (quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u) |
-                          (light_.spot ? unsigned(feature_spot) : 0u);
-    const unsigned shadow = light_.shadow ? unsigned(feature_shadow) : 0u;
-    const unsigned lit = lamps.empty() ? 0u : unsigned(feature_lamps);
-    // By [shadowed][textured][in a lamp's light].
-    const scene_uniforms* variant[2][2][2];
-    for (unsigned s = 0; s < 2; ++s)
-        for (unsigned t = 0; t < 2; ++t)
-            for (unsigned l = 0; l < 2; ++l) {
-                const unsigned f = base | (s ? shadow : 0u) | (t ? unsigned(feature_textured) : 0u) | (l ? lit : 0u);
-                // A variant this context cannot compile falls back to the plain light of
-                // the low preset, which init() has compiled.
-                variant[s][t][l] = program(f);
-                if (!variant[s][t][l]) variant[s][t][l] = program(t ? feature_textured : 0u);
-            }
-    for (unsigned i = 0; i < 8; ++i) {
-        const scene_uniforms* u = variant[i >> 2][(i >> 1) & 1][i & 1];
+    const unsigned base = quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u;
+    // Each variant the view draws with, its uniforms set the first time it is wanted.
+    const scene_uniforms* ready[scene_variants] = {};
+    auto variant = [&](unsigned f) {
+        if (ready[f]) return ready[f];
+        // A variant this context cannot compile falls back to the plain light of the
+        // low preset, which init() has compiled.
+        const scene_uniforms* u = program(f);
+        if (!u) u = program(f & feature_textured);
         glUseProgram(u->program);
         glUniform3fv(u->light_dir, 1, glm::value_ptr(light_.sun_dir));
         glUniform3fv(u->light_color, 1, glm::value_ptr(light_.sun_color));
@@ -765,7 +757,8 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
             glUniform3fv(u->lamp_color, 4, glm::value_ptr(lamp_color[0]));
             glUniform1i(u->lamps, int(lamps.size()));
         }
-    }
+        return ready[f] = u;
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, light_.shadow ? shadow_depth_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -795,14 +788,18 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     const scene_uniforms* u = nullptr;
     for (const auto& [dp, depth] : visible_) {
         const drawable& d = *dp;
-        bool in_lamp_light = false;
-        for (const chosen_lamp& l : lamps) {
-            const float reach = l.range + d.mesh->radius * d.scale;
-            const glm::vec3 gap = glm::vec3(d.model[3]) - l.pos;
-            if (glm::dot(gap, gap) < reach * reach) in_lamp_light = true;
-        }
-        const scene_uniforms* want =
-            variant[light_.shadow && d.in_shadow_map ? 1 : 0][d.texture ? 1 : 0][in_lamp_light ? 1 : 0];
+        // The headlights and lamps only for what lies within their reach.
+        const float r = d.mesh->radius * d.scale;
+        auto reaches = [&](glm::vec3 from, float range) {
+            const glm::vec3 gap = glm::vec3(d.model[3]) - from;
+            return glm::dot(gap, gap) < (range + r) * (range + r);
+        };
+        unsigned f = base | (d.texture ? unsigned(feature_textured) : 0u);
+        if (light_.shadow && d.in_shadow_map) f |= feature_shadow;
+        if (light_.spot && reaches(light_.spot_pos, 1.0f / light_.spot_cone.z)) f |= feature_spot;
+        if (std::any_of(lamps.begin(), lamps.end(), [&](const chosen_lamp& l) { return reaches(l.pos, l.range); }))
+            f |= feature_lamps;
+        const scene_uniforms* want = variant(f);
         if (want != u) {
             u = want;
             glUseProgram(u->program);

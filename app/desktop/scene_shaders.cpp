@@ -38,11 +38,8 @@ out vec3 v_base;   // lit and fogged fixed parts; everything when untextured
 #ifdef TEXTURED
 out vec3 v_painted;
 #endif
-#ifdef LAMPS
-out vec3 v_normal;  // which way a face looks matters to a lamp beside it
-#endif
 #ifdef LOCAL_LIGHT
-out vec3 v_fixed;  // unlit, fogged: what the headlights and lamps light
+out vec3 v_fixed;  // unlit, fogged: what the headlights light
 #ifdef TEXTURED
 out vec3 v_paint;
 #endif
@@ -79,12 +76,12 @@ void main() {
     v_fixed = fixed_part + painted;
 #endif
 #else
-#ifdef LAMPS
-    v_normal = n;
-#endif
     float diffuse = max(dot(n, -u_light_dir), 0.0);
     // A little light from above even in the shade keeps the faces apart.
     vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * diffuse;
+#ifdef LAMPS
+    light += lamp_light(n, (u_model * vec4(a_pos, 1.0)).xyz);
+#endif
     float clear = 1.0 - v_fog;
 #ifdef TEXTURED
     v_base = (fixed_part * light + emit) * clear + u_fog_color * v_fog;
@@ -122,9 +119,6 @@ uniform highp vec3 u_fog_color;
 in vec3 v_base;
 #ifdef TEXTURED
 in vec3 v_painted;
-#endif
-#ifdef LAMPS
-in vec3 v_normal;
 #endif
 #ifdef LOCAL_LIGHT
 in vec3 v_fixed;
@@ -168,29 +162,6 @@ vec3 spot_light() {
     return u_spot_color * (cone * fade * fade);
 }
 #endif
-#ifdef LAMPS
-uniform highp vec4 u_lamp_pos[4];  // where, and 1 / range squared
-uniform vec3 u_lamp_color[4];
-uniform int u_lamps;
-// Street lamps and the garage's lights: each a ball of light fading to nothing at its
-// range, brightest on the faces turned to it and below it. Unlike the headlights' cone a lamp stands
-// beside the walls and vehicles it lights, so which way a face looks counts in both
-// presets (per vertex the normal is the face's own, as faces are flat).
-vec3 lamp_light(vec3 n) {
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-        if (i >= u_lamps) break;
-        highp vec3 d = u_lamp_pos[i].xyz - v_world;
-        highp float q = dot(d, d);
-        float f = max(1.0 - q * u_lamp_pos[i].w, 0.0);
-        vec3 l = d * inversesqrt(max(q, 0.01));
-        // Lamps hang over what they light: little goes up past the lamp's shade.
-        f *= clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0) * clamp(l.y * 1.5 + 0.3, 0.0, 1.0);
-        sum += u_lamp_color[i] * (f * f);
-    }
-    return sum;
-}
-#endif
 out vec4 o_color;
 void main() {
 #ifdef TEXTURED
@@ -215,7 +186,7 @@ void main() {
     light += spot_light(n);
 #endif
 #ifdef LAMPS
-    light += lamp_light(n);
+    light += lamp_light(n, v_world);
 #endif
     o_color = vec4(mix(albedo * light + v_emit, u_fog_color, v_fog), 1.0);
 #else
@@ -229,9 +200,6 @@ void main() {
 #ifdef SPOT
     local += spot_light();
 #endif
-#ifdef LAMPS
-    local += lamp_light(v_normal);
-#endif
 #ifdef TEXTURED
     c += (v_fixed + v_paint * t) * local;
 #else
@@ -240,6 +208,34 @@ void main() {
 #endif
     o_color = vec4(c, 1.0);
 #endif
+}
+)";
+
+// Street lamps and the garage's lights: each a ball of light fading to nothing at its
+// range, brightest on the faces turned to it and below it. Per pixel in the high preset;
+// per vertex in the low one, where a software renderer's fragment stage has no time to
+// spare: there the roads are built of cells small enough to show a lamp's pool.
+const char* const lamp_functions = R"(
+uniform highp vec4 u_lamp_pos[4];  // where, and 1 / range squared
+uniform vec3 u_lamp_color[4];
+uniform int u_lamps;
+vec3 one_lamp(vec3 n, highp vec3 p, highp vec4 at, vec3 color) {
+    highp vec3 d = at.xyz - p;
+    highp float q = dot(d, d);
+    float f = max(1.0 - q * at.w, 0.0);
+    vec3 l = d * inversesqrt(max(q, 0.01));
+    // Lamps hang over what they light: little goes up past the lamp's shade.
+    f *= clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0) * clamp(l.y * 1.5 + 0.3, 0.0, 1.0);
+    return color * (f * f);
+}
+// Written out, not looped: a software renderer runs a loop over a uniform array much
+// slower than the same steps one after another.
+vec3 lamp_light(vec3 n, highp vec3 p) {
+    vec3 sum = one_lamp(n, p, u_lamp_pos[0], u_lamp_color[0]);
+    if (u_lamps > 1) sum += one_lamp(n, p, u_lamp_pos[1], u_lamp_color[1]);
+    if (u_lamps > 2) sum += one_lamp(n, p, u_lamp_pos[2], u_lamp_color[2]);
+    if (u_lamps > 3) sum += one_lamp(n, p, u_lamp_pos[3], u_lamp_color[3]);
+    return sum;
 }
 )";
 
@@ -255,13 +251,15 @@ std::string head(unsigned f) {
     if (f & feature_shadow) h += "#define SHADOW\n";
     if (f & feature_spot) h += "#define SPOT\n";
     if (f & feature_lamps) h += "#define LAMPS\n";
-    if (f & (feature_spot | feature_lamps)) h += "#define LOCAL_LIGHT\n";
+    // What is lit per pixel by a light near it needs the pixel's place in the world.
+    if ((f & feature_spot) || ((f & feature_lamps) && (f & feature_pixel_light))) h += "#define LOCAL_LIGHT\n";
     return h;
 }
 }  // namespace
 
 std::string scene_vertex_shader(unsigned f) {
     std::string s = head(f) + scene_vs_body;
+    if ((f & feature_lamps) && !(f & feature_pixel_light)) s.insert(s.find("void main() {"), lamp_functions);
     if (f & feature_textured) {
         // The uv pair rides along only where a texture is sampled.
         s.insert(s.find("void main() {"), "out vec2 v_uv;\n");
@@ -272,6 +270,7 @@ std::string scene_vertex_shader(unsigned f) {
 
 std::string scene_fragment_shader(unsigned f) {
     std::string s = head(f) + scene_fs_body;
+    if ((f & feature_lamps) && (f & feature_pixel_light)) s.insert(s.find("out vec4 o_color;"), lamp_functions);
     if (f & feature_textured) s.insert(s.find("out vec4 o_color;"), "in vec2 v_uv;\n");
     return s;
 }
