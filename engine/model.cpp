@@ -1,6 +1,11 @@
 // Reading glTF binaries with tinygltf, then checking and copying what the game draws into
 // plain arrays. tinygltf parses; the checks of every index and byte range are ours, as
 // the parser leaves them to its caller.
+//
+// Index of this file:
+// [SECTION] The reader: accessors, attributes, primitives, nodes
+// [SECTION] Nodes, transforms and bounds
+// [SECTION] Reading a binary, a file, the library
 #include "engine/model.h"
 
 #include <algorithm>
@@ -19,6 +24,8 @@
 namespace engine {
 
 namespace {
+
+// [SECTION] The reader: accessors, attributes, primitives, nodes
 
 // Images stay encoded: the front end decodes them. tinygltf hands the bytes here.
 bool keep_encoded(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
@@ -291,6 +298,8 @@ struct reader {
 
 }  // namespace
 
+// [SECTION] Nodes, transforms and bounds
+
 glm::mat4 model_node::local() const {
     return glm::translate(glm::mat4(1.0f), translation) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
 }
@@ -335,6 +344,8 @@ void model::bounds(int node, glm::vec3& lo, glm::vec3& hi) const {
     }
     if (lo.x > hi.x) lo = hi = glm::vec3(0.0f);
 }
+
+// [SECTION] Reading a binary, a file, the library
 
 std::unique_ptr<model> read_model(const std::uint8_t* data, std::size_t size, const std::string& name,
                                   std::string& error) {

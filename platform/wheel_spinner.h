@@ -2,7 +2,8 @@
 // car along its path, and this turns the car's wheel objects about their axles by the
 // distance the car went forward since the last frame (backward turns them back). The
 // wheels are children of the car, named in `wheels` (apart by spaces), so that one
-// prefab serves every car.
+// prefab serves every car. The trucks' axles that the vehicle's physics does not place
+// roll the same way, as the physics' own wheels do (by ground distance over radius).
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>

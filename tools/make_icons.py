@@ -172,6 +172,44 @@ def level_lock():
             '</svg>'), (w, h)
 
 
+def rear_mirror(glass):
+    """The HUD's rear-view mirror, 280 x 70 on the reference screen, drawn at twice that:
+    a dark housing round the glass. With `glass` it is the switched-off mirror (tinted
+    glass with a sheen), without it only the housing, laid over the live mirror view."""
+    w, h, edge = 560, 140, 10
+    inner = f'x="{edge}" y="{edge}" width="{w - 2 * edge}" height="{h - 2 * edge}" rx="22"'
+    body = ""
+    if glass:
+        body = ('<defs><linearGradient id="glass" x1="0" y1="0" x2="0" y2="1">'
+                '<stop offset="0" stop-color="#6f8399"/><stop offset="1" stop-color="#2a3848"/></linearGradient></defs>'
+                f'<rect {inner} fill="url(#glass)"/>'
+                f'<path d="M{w * 0.18:.0f} {h - edge} L{w * 0.30:.0f} {edge} H{w * 0.38:.0f} L{w * 0.26:.0f} {h - edge} Z" fill="#ffffff" fill-opacity="0.16"/>'
+                f'<path d="M{w * 0.31:.0f} {h - edge} L{w * 0.43:.0f} {edge} H{w * 0.46:.0f} L{w * 0.34:.0f} {h - edge} Z" fill="#ffffff" fill-opacity="0.10"/>')
+    body += (f'<rect x="{edge / 2}" y="{edge / 2}" width="{w - edge}" height="{h - edge}" rx="26" fill="none" '
+             f'stroke="{PLATE}" stroke-width="{edge}"/>'
+             f'<rect {inner} fill="none" stroke="#000000" stroke-opacity="0.35" stroke-width="3"/>')
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">{body}</svg>'), (w, h)
+
+
+def mode_pick():
+    # A route that runs to a stop's pin: pick-up mode.
+    dots = "".join(f'<circle cx="{x}" cy="{y}" r="6" fill="{WHITE}"/>' for x, y in ((22, 108), (38, 96), (52, 84), (62, 70)))
+    return svg(f'{dots}<path d="M82 14 a26 26 0 0 1 26 26 c0 20 -26 46 -26 46 c0 0 -26 -26 -26 -46 a26 26 0 0 1 26 -26 z" '
+               f'fill="{WHITE}"/><circle cx="82" cy="40" r="10" fill="{EDGE}"/>')
+
+
+def mode_parking():
+    # The parking sign: a P on a plate.
+    return svg(f'<rect x="20" y="20" width="88" height="88" rx="16" {stroke(10)}/>'
+               f'<path d="M50 92 v-56 h18 a16 16 0 0 1 0 32 h-18" {stroke(12)}/>')
+
+
+def chevron(direction):
+    # The garage's previous and next vehicle: a bold chevron.
+    d = "M80 22 L38 64 L80 106" if direction == "left" else "M48 22 L90 64 L48 106"
+    return svg(f'<path d="{d}" {stroke(20)}/>')
+
+
 def icons():
     out = {
         "pause": pause(), "camera": camera(), "horn": horn(), "headlights": headlights(), "seat_belt": seat_belt(),
@@ -180,6 +218,8 @@ def icons():
         "gear_d": gear("D", GREEN), "gear_n": gear("N", AMBER), "gear_r": gear("R", RED),
         "pedal_gas": pedal("gas"), "pedal_brake": pedal("brake"), "forward": arrow("up"), "reverse": arrow("down"),
         "mic": mic(), "reset": reset(), "steering": wheel(), "coin": coin(),
+        "mode_pick": mode_pick(), "mode_parking": mode_parking(),
+        "chevron_left": chevron("left"), "chevron_right": chevron("right"),
     }
     return out
 
@@ -193,6 +233,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         pictures = {name: (text_, (SIZE, SIZE)) for name, text_ in icons().items()}
         pictures["level_lock"] = level_lock()
+        pictures["mirror_glass"] = rear_mirror(glass=True)
+        pictures["mirror_frame"] = rear_mirror(glass=False)
         for name, (text_, (w, h)) in sorted(pictures.items()):
             src = os.path.join(OUT if keep else tmp, name + ".svg")
             with open(src, "w") as f:

@@ -15,8 +15,6 @@
 #include "app/common/compose.h"
 #include "app/desktop/audio_player.h"
 #include "app/desktop/input_router.h"
-#include "app/desktop/minimap_overlay.h"
-#include "app/desktop/relocation_fade.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/settings_host.h"
 #include "app/headless/autopilot_tour.h"
@@ -78,18 +76,15 @@ bool client::start_run(std::string& error) {
 
 void client::end_run() {
     if (!rt_) return;
-    if (ui_) ui_->release(*rt_);
+    if (view_) view_->forget_run(*rt_);
     if (input_) {
         input_->release_all(*rt_);
         input_->forget_run();
     }
     if (audio_) audio_->forget_run();
-    if (minimap_) minimap_->forget_run();
-    if (fade_) fade_->forget_run();
     if (settings_) settings_->forget_run();
     rt_.reset();
     tour_.reset();
-    if (renderer_) renderer_->forget_run();
     engine::type_registry::instance().reset_statics();
     dev_.reset();
     log_.reset();
@@ -125,7 +120,7 @@ bool client::step(double real_dt) {
         }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input_->release_all(rt);
-            ui_->release(rt);
+            view_->ui().release(rt);
             input_router::pause_level(rt);
         }
         if (settings_->handle(e, rt, *input_)) continue;
@@ -144,12 +139,12 @@ bool client::step(double real_dt) {
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) front_end::choose_captions(rt, !captions_on());
     front_end::tell_sound_heard(rt, sound_heard());
-    settings_->apply(rt, *input_, *minimap_, audio_.get());
+    settings_->apply(rt, *input_, view_->minimap(), audio_.get());
     // The settings panel's choice, unless the command line made one for this run.
     if (!opt_.quality && !picker_ && !settings_->file().empty())
-        if (render_quality q; parse_quality(settings_->settings().quality, q)) renderer_->set_quality(q);
+        if (render_quality q; parse_quality(settings_->settings().quality, q)) view_->gfx().set_quality(q);
     // The scheme controls follow the pointer as the last frame's UI saw it.
-    input_->apply(rt, *ui_, pointer_, window_size(), real_dt);
+    input_->apply(rt, view_->ui(), pointer_, window_size(), real_dt);
     const auto t0 = std::chrono::steady_clock::now();
     if (tour_) tour_->frame();
     rt.frame(real_dt);

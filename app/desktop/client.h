@@ -2,8 +2,9 @@
 // real time, the 3D view, the on-screen UI and adverts, input, sound, screenshots and the
 // frame benchmark. The only part of the game that knows about SDL, OpenGL or ImGui.
 // Its parts: client_window.cpp (window, capture, drawing a frame), client_overlays.cpp
-// (what is drawn over the scene), client_bench.cpp (the frame benchmark) and client.cpp
-// (runs, the loop, the entry points).
+// (what the desktop draws over the scene's interface), client_bench.cpp (the frame
+// benchmark) and client.cpp (runs, the loop, the entry points). What it draws of a run
+// and ImGui's set-up are shared with the browser page (scene_view, imgui_gles).
 //
 // A run is started as every front end starts one: a runtime with the packages of the
 // composition root (app/common/compose.h), then boot(). The window pauses the level (through the level's own
@@ -20,15 +21,16 @@
 #include <vector>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/imgui_gles.h"
 #include "app/desktop/notices.h"
 #include "app/desktop/quality_picker.h"
 #include "app/desktop/renderer.h"
+#include "app/desktop/scene_view.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/ui_layer.h"
 #include "app/headless/autopilot.h"
 
 struct SDL_Window;
-struct ImFont;
 
 namespace engine {
 class runtime;
@@ -42,11 +44,8 @@ class autopilot_tour;
 
 namespace desktop {
 
-class renderer;
 class audio_player;
 class input_router;
-class minimap_overlay;
-class relocation_fade;
 class settings_host;
 
 struct client_options {
@@ -110,10 +109,10 @@ public:
 
     glm::ivec2 drawable_size() const;
     glm::vec2 window_size() const;
-    ui_layer& ui() { return *ui_; }
+    ui_layer& ui() { return view_->ui(); }
     input_router& input() { return *input_; }
     audio_player& audio() { return *audio_; }
-    renderer& gfx() { return *renderer_; }
+    renderer& gfx() { return view_->gfx(); }
     // The captions of the spoken prompts: the player's choice (F2 or the pause panel's
     // switch, kept in the saved game), else on while the player hears no sound.
     bool captions_on() const;
@@ -131,7 +130,6 @@ private:
     void draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_input& p, double real_dt);
     void ensure_capture(glm::ivec2 size);
     void toggle_fullscreen();
-    void load_fonts();
     void choose_quality();
     void time_for_quality(double frame_seconds);
     void draw_attract_note(glm::vec2 screen);
@@ -139,16 +137,12 @@ private:
     client_options opt_;
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
-    bool imgui_ready_ = false;
-    ImFont* font_ = nullptr;
-    std::unique_ptr<renderer> renderer_;
-    std::unique_ptr<ui_layer> ui_;
+    std::unique_ptr<imgui_gles> imgui_;
+    bool imgui_sdl_ = false;  // ImGui's SDL backend started
+    std::unique_ptr<scene_view> view_;
     std::unique_ptr<input_router> input_;
-    std::unique_ptr<minimap_overlay> minimap_;
-    std::unique_ptr<relocation_fade> fade_;
     std::unique_ptr<settings_host> settings_;
     std::unique_ptr<audio_player> audio_;
-    ad_overlay ads_;
     notices notices_;
     std::vector<std::string> notice_lines_;
     std::unique_ptr<engine::diagnostic_log> log_;

@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/desktop/bench_drive.h"
 #include "app/desktop/client.h"
 #include "app/desktop/frame_stats.h"
-#include "app/desktop/input_router.h"
+#include "app/desktop/input_actions.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/first_step.h"
 #include "engine/runtime.h"
@@ -38,38 +39,28 @@ long peak_rss_kb() {
 }  // namespace
 
 int client::bench(int frames) {
-    // Pick mode, first level, the bus: straight into the driving scene. HEAVYROUTE_BENCH_LEVEL
-    // picks another pick level (2 is the dusk one, with the headlights' and lamps' light).
-    const char* chosen = std::getenv("HEAVYROUTE_BENCH_LEVEL");
-    const int pick_level = chosen ? std::atoi(chosen) : 1;
-    if (pick_level >= 1 && pick_level <= 10)
-        front_end::choose_level({1, pick_level}, 1);
-    else
-        headless::choose_pick_level_one();
-    const auto& scenes = rt_->build_list();
-    const std::string level = front_end::level_scene;
-    // Figures of any other scene would be passed off as the drive's.
-    if (std::find(scenes.begin(), scenes.end(), level) == scenes.end()) {
-        std::cerr << "heavyroute: --bench-frames: no \"" << level << "\" scene in the build list\n";
+    if (std::string why; !headless::load_pick_level_one(*rt_, why)) {
+        std::cerr << "heavyroute: --bench-frames: " << why << "\n";
         return 1;
     }
-    rt_->load_scene(level);
+    const std::string level = front_end::level_scene;
+    // HEAVYROUTE_BENCH_LEVEL picks another pick level (2 is the dusk one, with the
+    // headlights' and street lamps' light), driven the same way with the headlights on.
+    const char* chosen = std::getenv("HEAVYROUTE_BENCH_LEVEL");
+    const int pick_level = chosen ? std::atoi(chosen) : 1;
+    if (pick_level > 1 && pick_level <= front_end::levels_per_mode) {
+        front_end::choose_level({1, pick_level}, 1);
+        rt_->load_scene(level);
+    }
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
     // The first run's choice of preset times the parts too, so it keeps them finished.
     timing_.finish = picker_ || std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
     double cpu_start = cpu_seconds();
-    for (int n = 0; n < frames + 60; ++n) {
-        if (n == 5) input_router::press_bound(*rt_, front_end::action::start_engine);
-        // Another level is chosen to time its light: the headlights on, as at dusk.
-        if (n == 6 && chosen) input_router::press_bound(*rt_, front_end::action::headlights);
-        for (auto* v : rt_->find_all<platform::vehicle_controller>())
-            if (v->active_and_enabled()) {
-                v->throttle = n > 150 ? 0.7f : 0.0f;
-                v->steer = 0.25f * float(std::sin(n * 0.01));
-                if (n > 150) v->engine_running = true;
-            }
+    for (int n = 0; n < frames + bench_warm_up_frames; ++n) {
+        steer_bench_drive(*rt_, n);
+        if (n == 6 && pick_level > 1) input_actions::press_bound(*rt_, front_end::action::headlights);
         const auto t0 = clock::now();
         if (!step(dt)) break;
         glFinish();
@@ -79,8 +70,8 @@ int client::bench(int frames) {
             std::cerr << "heavyroute: --bench-frames: " << why << "\n";
             return 1;
         }
-        if (n >= 60) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
-        if (n == 59) {
+        if (n >= bench_warm_up_frames) stats.add(std::chrono::duration<double>(clock::now() - t0).count());
+        if (n == bench_warm_up_frames - 1) {
             timing_ = {timing_.finish};
             cpu_start = cpu_seconds();
         }
@@ -100,7 +91,7 @@ int client::bench(int frames) {
         "bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms, %d draws; peak memory %ld "
         "MB\n",
         stats.count(), drawable_size().x, drawable_size().y, rt_->active_scene().c_str(), stats.median() * 1000,
-        stats.percentile(0.99) * 1000, renderer_->stats().draws, peak_rss_kb() / 1024);
+        stats.percentile(0.99) * 1000, view_->gfx().stats().draws, peak_rss_kb() / 1024);
     if (!opt_.screenshot.empty() && !save_screenshot(opt_.screenshot)) return 1;
     return 0;
 }

@@ -3,7 +3,6 @@
 // (the scene, then the overlays) into it or the window, with screenshots read back.
 #include <GLES3/gl3.h>
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
@@ -16,8 +15,6 @@
 #include "app/desktop/client.h"
 #include "app/desktop/input_router.h"
 #include "app/desktop/leak_reports.h"
-#include "app/desktop/minimap_overlay.h"
-#include "app/desktop/relocation_fade.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/settings_file.h"
 #include "app/desktop/settings_host.h"
@@ -73,12 +70,9 @@ client::~client() {
         glDeleteTextures(1, &capture_color_);
         glDeleteRenderbuffers(1, &capture_depth_);
     }
-    renderer_.reset();
-    if (imgui_ready_) {
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
-    }
+    view_.reset();
+    if (imgui_sdl_) ImGui_ImplSDL2_Shutdown();
+    imgui_.reset();
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     if (window_) SDL_Quit();
@@ -125,29 +119,17 @@ bool client::open(std::string& error) {
     keep_libraries_for_leak_reports();
     if (SDL_GL_SetSwapInterval(opt_.vsync ? 1 : 0) != 0) opt_.vsync = false;
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui::StyleColorsDark();
-    // Anti-aliased edges triple the triangles of every rounded button, which a software
-    // renderer feels; the UI's straight edges do not need them.
-    ImGui::GetStyle().AntiAliasedFill = false;
-    ImGui::GetStyle().AntiAliasedLines = false;
+    imgui_ = std::make_unique<imgui_gles>();
+    std::vector<std::string> fonts;
+    if (const char* f = std::getenv("HEAVYROUTE_FONT"); f && *f) fonts.emplace_back(f);
+    fonts.insert(fonts.end(), std::begin(font_candidates), std::end(font_candidates));
+    imgui_->open(fonts);
+    if (!imgui_->font_found()) std::cerr << "heavyroute: DejaVu Sans not found; using the built-in font\n";
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
-    ImGui_ImplOpenGL3_Init("#version 300 es");
-    imgui_ready_ = true;
-    load_fonts();
+    imgui_sdl_ = true;
 
-    renderer_ = std::make_unique<renderer>();
-    if (!renderer_->init(error)) return false;
-    ui_ = std::make_unique<ui_layer>(renderer_.get());
-    minimap_ = std::make_unique<minimap_overlay>();
-    fade_ = std::make_unique<relocation_fade>();
-    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) {
-        m->paint(e, dl, f, s);
-    });
+    view_ = std::make_unique<scene_view>();
+    if (!view_->open(error)) return false;
 
     input_bindings b;
     // Scenario pictures have no data folder: default keys, and no controls.txt made.
@@ -178,17 +160,17 @@ bool client::open(std::string& error) {
 
 void client::choose_quality() {
     if (opt_.quality) {
-        renderer_->set_quality(*opt_.quality);
+        view_->gfx().set_quality(*opt_.quality);
         return;
     }
     // No settings file (tests, pictures): `high`.
     if (settings_->file().empty()) return;
     render_quality kept = render_quality::high;
     if (auto q = settings_file(settings_->file()).text("quality"); q && parse_quality(*q, kept)) {
-        renderer_->set_quality(kept);
+        view_->gfx().set_quality(kept);
         return;
     }
-    renderer_->set_quality(render_quality::high);
+    view_->gfx().set_quality(render_quality::high);
     picker_ = std::make_unique<quality_picker>();
     // The parts of a frame are timed apart only while a software renderer is made to
     // finish them; without that, its work would land in the buffer swap, untimed.
@@ -196,33 +178,12 @@ void client::choose_quality() {
 }
 
 void client::time_for_quality(double frame_seconds) {
-    const auto chosen = picker_->frame(frame_seconds, renderer_->stats().draws);
+    const auto chosen = picker_->frame(frame_seconds, view_->gfx().stats().draws);
     if (!chosen) return;
     picker_.reset();
     timing_.finish = std::getenv("HEAVYROUTE_BENCH_PARTS") != nullptr;
-    renderer_->set_quality(*chosen);
+    view_->gfx().set_quality(*chosen);
     settings_->set_quality(quality_name(*chosen));
-}
-
-void client::load_fonts() {
-    ImGuiIO& io = ImGui::GetIO();
-    static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x2190, 0x21FF, 0x25A0,
-                                     0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
-    ImFontConfig cfg;
-    cfg.OversampleH = 1;
-    cfg.OversampleV = 1;
-    cfg.PixelSnapH = true;
-    std::vector<std::string> paths;
-    if (const char* f = std::getenv("HEAVYROUTE_FONT"); f && *f) paths.emplace_back(f);
-    for (const char* f : font_candidates) paths.emplace_back(f);
-    for (auto& p : paths)
-        if (std::filesystem::exists(p) && (font_ = io.Fonts->AddFontFromFileTTF(p.c_str(), 40.0f, &cfg, ranges))) break;
-    if (!font_) {
-        std::cerr << "heavyroute: DejaVu Sans not found; using the built-in font\n";
-        ImFontConfig small;
-        small.SizePixels = 26.0f;
-        font_ = io.Fonts->AddFontDefault(&small);
-    }
 }
 
 glm::ivec2 client::drawable_size() const {
@@ -273,18 +234,15 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
         glBindFramebuffer(GL_FRAMEBUFFER, capture_fbo_);
     }
     const auto t0 = std::chrono::steady_clock::now();
-    renderer_->draw(rt, px.x, px.y);
+    view_->draw_scene(rt, px);
     if (capture_) glBindFramebuffer(GL_FRAMEBUFFER, capture_fbo_);
     if (timing_.finish) glFinish();
     const auto t1 = std::chrono::steady_clock::now();
     timing_.scene += std::chrono::duration<double>(t1 - t0).count();
 
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(screen.x, screen.y);
-    io.DisplayFramebufferScale = ImVec2(px.x / screen.x, px.y / screen.y);
-    ImGui::NewFrame();
+    imgui_->begin_frame(px, screen);
+    const ImGuiIO& io = ImGui::GetIO();
     pointer_input p;
     if (pointer_override_)
         p = *pointer_override_;
@@ -295,9 +253,7 @@ void client::draw(engine::runtime& rt, double real_dt, bool present) {
              io.MouseDown[0] && !((help_ || settings_->captures_pointer()) && io.WantCaptureMouse)};
     pointer_ = p;
     draw_overlays(rt, screen, p, real_dt);
-    ImGui::Render();
-    glViewport(0, 0, px.x, px.y);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    imgui_->end_frame(px);
 
     if (capture_ && present) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, capture_fbo_);

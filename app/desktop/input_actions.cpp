@@ -1,14 +1,19 @@
 // The player's actions from any device.
 //
-// Sections: the cab keys' handlers and lookups; finding and pressing bound buttons;
-// focus and pause; keys by name and pad buttons; rumble; the view drag (look); once a
-// frame: steering, pedals and the schemes' controls (apply).
+// Index of this file:
+// [SECTION] The cab keys' game actions and lookups
+// [SECTION] Finding and pressing bound buttons, pause, a run's end
+// [SECTION] Keys by name and pad buttons, the menu focus
+// [SECTION] Rumble
+// [SECTION] The view drag (look)
+// [SECTION] Once a frame: steering, pedals and the schemes' controls (apply)
 #include "app/desktop/input_actions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "app/desktop/ad_overlay.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/object.h"
@@ -23,6 +28,17 @@
 
 namespace desktop {
 namespace {
+
+// [SECTION] The cab keys' game actions and lookups
+
+// A full-screen advert stands between the player and the game, as on a phone, where it
+// takes the screen and every touch: the game gets no keys, buttons or sticks meanwhile.
+bool advert_covers(engine::runtime& rt) { return ad_screen::of(rt).full_screen != ad_screen::full::none; }
+
+// What the window itself does with a key, advert or not.
+bool client_action(action a) {
+    return a == action::help || a == action::fullscreen || a == action::screenshot || a == action::captions;
+}
 
 // The game's action each cab key stands for.
 std::optional<front_end::action> game_action(action a) {
@@ -98,6 +114,8 @@ bool name_has(const engine::object* o, const char* word) {
 
 }  // namespace
 
+// [SECTION] Finding and pressing bound buttons, pause, a run's end
+
 input_actions::input_actions(input_bindings b) : bindings_(std::move(b)) {}
 
 engine::button* input_actions::find_bound(engine::runtime& rt, const std::string& method) {
@@ -153,7 +171,10 @@ void input_actions::release_all(engine::runtime& rt) {
     driving_input_ = steer_input_ = false;
 }
 
+// [SECTION] Keys by name and pad buttons, the menu focus
+
 void input_actions::key(action a, bool down, engine::runtime& rt, client_requests& out) {
+    if (down && !client_action(a) && advert_covers(rt)) return;
     if (down)
         held_.insert(a);
     else
@@ -211,6 +232,7 @@ void input_actions::move_focus(engine::runtime& rt, int dir) {
 }
 
 void input_actions::pad(pad_button b, bool down, engine::runtime& rt) {
+    if (down && advert_covers(rt)) return;
     if (menu_mode(rt)) {
         if (!down) return;
         if (b == pad_button::dpad_down || b == pad_button::dpad_right)
@@ -297,6 +319,8 @@ void input_actions::key_event(const std::string& name, bool down, bool alt, bool
     for (action a : bindings_.actions_for(name)) key(a, down, rt, out);
 }
 
+// [SECTION] Rumble
+
 input_actions::rumble input_actions::take_rumble(engine::runtime& rt) {
     // The phone's vibration and the haptics package's patterns.
     int heavy = rt.dev().vibrations(), light = 0;
@@ -313,6 +337,8 @@ input_actions::rumble input_actions::take_rumble(engine::runtime& rt) {
     selections_seen_ = light;
     return r;
 }
+
+// [SECTION] The view drag (look)
 
 void input_actions::look(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, float dt) {
     // A left press on the bare picture starts a view drag; on any UI element it does not.
@@ -350,9 +376,16 @@ void input_actions::look(engine::runtime& rt, const ui_layer& ui, const pointer_
     looking_ = held;
 }
 
+// [SECTION] Once a frame: steering, pedals and the schemes' controls (apply)
+
 void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen,
                           double real_dt) {
     ui_ = &ui;
+    // What was held when the advert came up is let go, as a touch the advert takes.
+    if (advert_covers(rt)) {
+        release_all(rt);
+        return;
+    }
     if (!menu_mode(rt)) look(rt, ui, p, float(real_dt));
     if (menu_mode(rt)) {
         if (focus_) {

@@ -1,4 +1,4 @@
-// Drawing the scene's interface over the 3D view.
+// Drawing a run: the 3D view, the scene's interface over it, the adverts over that.
 #include "app/desktop/scene_view.h"
 
 #include <imgui.h>
@@ -8,6 +8,9 @@
 #include <string>
 
 #include "app/desktop/audio_player.h"
+#include "app/desktop/minimap_overlay.h"
+#include "app/desktop/relocation_fade.h"
+#include "app/desktop/renderer.h"
 #include "engine/button.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
@@ -16,10 +19,28 @@
 
 namespace desktop {
 
-void draw_scene_ui(engine::runtime& rt, ui_layer& ui, ImFont* font, glm::vec2 screen, const pointer_input& p,
-                   bool pointer_blocked, const engine::button* focus, bool captions,
-                   const std::function<void(ImDrawList*)>& over_ui) {
+scene_view::scene_view() = default;
+
+scene_view::~scene_view() = default;
+
+bool scene_view::open(std::string& error) {
+    renderer_ = std::make_unique<renderer>();
+    if (!renderer_->init(error)) return false;
+    ui_ = std::make_unique<ui_layer>(renderer_.get());
+    minimap_ = std::make_unique<minimap_overlay>();
+    fade_ = std::make_unique<relocation_fade>();
+    ui_->set_painter([m = minimap_.get()](const ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) {
+        m->paint(e, dl, f, s);
+    });
+    return true;
+}
+
+void scene_view::draw_scene(engine::runtime& rt, glm::ivec2 px) { renderer_->draw(rt, px.x, px.y); }
+
+void scene_view::draw_interface(engine::runtime& rt, ImFont* font, glm::vec2 screen, const pointer_input& p,
+                                const ad_screen& ads, const engine::button* focus, bool captions, double real_dt) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
+    ImDrawList* under = ImGui::GetBackgroundDrawList();
     const float s = ui_scale(screen);
     // The steering scheme's own control shows the steering: the wheel turns, the
     // joystick's knob and the tilt marker move.
@@ -28,25 +49,27 @@ void draw_scene_ui(engine::runtime& rt, ui_layer& ui, ImFont* font, glm::vec2 sc
         if (sw->active_and_enabled() && sw->vehicle) scheme = sw;
     const float steer = scheme ? std::clamp(scheme->vehicle->steer, -1.0f, 1.0f) : 0.0f;
     if (scheme && scheme->scheme() == platform::control_mode_switch::steering_wheel)
-        for (auto* o : scheme->wheel_controls) ui.turn(o, steer * 2.0f);
-    ui.draw(rt, ImGui::GetBackgroundDrawList(), font, screen, p, pointer_blocked);
-    if (over_ui) over_ui(ImGui::GetBackgroundDrawList());
+        for (auto* o : scheme->wheel_controls) ui_->turn(o, steer * 2.0f);
+    minimap_->update(rt);
+    fade_->update(rt, real_dt);
+    ui_->draw(rt, under, font, screen, p, ad_overlay::blocks(ads, p.position, screen));
+    fade_->draw(under, font, screen, s);
     if (scheme && (scheme->scheme() == platform::control_mode_switch::joystick ||
                    scheme->scheme() == platform::control_mode_switch::tilt)) {
         const auto& controls = scheme->scheme() == platform::control_mode_switch::joystick ? scheme->joystick_controls
                                                                                            : scheme->tilt_controls;
-        for (auto& e : ui.layout())
+        for (auto& e : ui_->layout())
             if (std::find(controls.begin(), controls.end(), e.obj) != controls.end()) {
                 const glm::vec2 c = e.rect.centre() + glm::vec2(steer * e.rect.size().x * 0.4f, 0.0f);
                 const float r = std::min(e.rect.size().x, e.rect.size().y) * 0.3f;
-                ImGui::GetBackgroundDrawList()->AddCircleFilled(ImVec2(c.x, c.y), r, IM_COL32(235, 235, 240, 230), 24);
+                under->AddCircleFilled(ImVec2(c.x, c.y), r, IM_COL32(235, 235, 240, 230), 24);
             }
     }
 
     // Gamepad and keyboard focus in menus.
-    if (const engine::button* f = focus)
-        for (auto& e : ui.layout())
-            if (e.obj == &f->owner())
+    if (focus)
+        for (auto& e : ui_->layout())
+            if (e.obj == &focus->owner())
                 dl->AddRect(ImVec2(e.rect.min.x - 3, e.rect.min.y - 3), ImVec2(e.rect.max.x + 3, e.rect.max.y + 3),
                             IM_COL32(255, 210, 40, 255), 6 * s, 0, 4 * s);
 
@@ -62,6 +85,19 @@ void draw_scene_ui(engine::runtime& rt, ui_layer& ui, ImFont* font, glm::vec2 sc
             y -= ext.y + 18 * s;
         }
     }
+}
+
+ad_choice scene_view::draw_adverts(const ad_screen& ads, ImFont* font, glm::vec2 screen, const pointer_input& p,
+                                   double real_dt) {
+    return ads_.draw(ads, ImGui::GetForegroundDrawList(), font, screen, p, real_dt);
+}
+
+void scene_view::forget_run(engine::runtime& rt) {
+    if (!ui_) return;  // never opened
+    ui_->release(rt);
+    minimap_->forget_run();
+    fade_->forget_run();
+    renderer_->forget_run();
 }
 
 }  // namespace desktop

@@ -1,19 +1,10 @@
 // Reading and rewriting settings.json.
 #include "app/desktop/settings_file.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
 namespace desktop {
-
-std::filesystem::path settings_file::default_path() {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x && std::filesystem::path(x).is_absolute())
-        return std::filesystem::path(x) / "heavyroute" / "settings.json";
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return std::filesystem::path(h) / ".config" / "heavyroute" / "settings.json";
-    return {};
-}
 
 nlohmann::json settings_file::read() const {
     if (file_.empty()) return nlohmann::json::object();

@@ -14,10 +14,8 @@ namespace desktop {
 
 class settings_file {
 public:
+    // The player's file is player_settings::default_path(), beside the deployment's.
     explicit settings_file(std::filesystem::path file) : file_(std::move(file)) {}
-    // $XDG_CONFIG_HOME/heavyroute/settings.json (an absolute XDG_CONFIG_HOME), else
-    // ~/.config/heavyroute/settings.json; empty when neither can be formed.
-    static std::filesystem::path default_path();
 
     const std::filesystem::path& path() const { return file_; }
     // The text value of a key; nothing when the file, the key or a text there is missing

@@ -170,7 +170,18 @@ void ui_layer::draw_element(engine::runtime& rt, const element& e, ImDrawList* d
                     std::max(1.0f, 2.0f * scale));
         if (hovered && btn->can_press())
             dl->AddRectFilled(iv(r.min), iv(r.max), rgba({1, 1, 1}, held_ == btn ? 0.28f : 0.14f), rounding);
-        if (const unsigned icon = picture_of(btn->icon)) {
+        const unsigned icon = picture_of(btn->icon);
+        if (icon && !btn->label.empty() && r.size().y >= 140.0f * scale && r.size().x >= 1.5f * r.size().y) {
+            // A card-sized button (not a tall pedal) has room for both: the picture above,
+            // the words below.
+            const float side = r.size().y * 0.5f, words = std::min(28.0f * scale, r.size().y * 0.18f);
+            const glm::vec2 c(r.centre().x, r.min.y + r.size().y * 0.40f), h(side * 0.5f);
+            const glm::vec3 tint = greyed ? glm::vec3(0.75f) : glm::vec3(1.0f);
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), iv(c - h), iv(c + h),
+                         ImVec2(0, 0), ImVec2(1, 1), rgba(tint));
+            const screen_rect below{{r.min.x, r.min.y + r.size().y * 0.70f}, {r.max.x, r.min.y + r.size().y * 0.92f}};
+            centred_text(dl, font, words, below, rgba(tint), btn->label);
+        } else if (icon) {
             // Square, as large as the button's shorter side allows with a margin.
             const float side = std::min(r.size().x, r.size().y) * 0.78f;
             const glm::vec2 c = r.centre(), h(side * 0.5f);

@@ -296,13 +296,8 @@ int run_autoplay(const std::vector<level_choice>& levels, const std::filesystem:
                  std::chrono::steady_clock::time_point process_start, const std::filesystem::path& players_dir) {
     using clock = std::chrono::steady_clock;
     std::optional<scratch_folder> scratch;
-    if (players_dir.empty()) try {
-            scratch.emplace("autoplay");
-        } catch (const std::exception& e) {
-            std::cerr << "heavyroute: " << e.what() << "\n";
-            return 2;
-        }
-    const std::filesystem::path data_dir = scratch ? scratch->path() : players_dir;
+    const std::filesystem::path data_dir = scratch_folder::for_run("autoplay", players_dir, scratch);
+    if (data_dir.empty()) return 2;
     int failed = 0;
     double game_total = 0.0, game_driving = 0.0, real_driving = 0.0;
     {

@@ -25,18 +25,23 @@ constexpr int frame_budget = 10;
 
 }  // namespace
 
-void choose_pick_level_one() { front_end::choose_level({1, 1}, 1); }
+bool load_pick_level_one(engine::runtime& rt, std::string& why) {
+    const auto& scenes = rt.build_list();
+    const std::string level = front_end::level_scene;
+    if (std::find(scenes.begin(), scenes.end(), level) == scenes.end()) {
+        why = "no \"" + level + "\" scene in the build list";
+        return false;
+    }
+    front_end::choose_level({1, 1}, 1);
+    rt.load_scene(level);
+    return true;
+}
 
 int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose,
                            std::chrono::steady_clock::time_point process_start) {
     std::optional<scratch_folder> scratch;
-    try {
-        scratch.emplace("first-step");
-    } catch (const std::exception& e) {
-        std::cerr << "heavyroute: " << e.what() << "\n";
-        return 2;
-    }
-    const std::filesystem::path data_dir = scratch->path();
+    const std::filesystem::path data_dir = scratch_folder::for_run("first-step", {}, scratch);
+    if (data_dir.empty()) return 2;
     int code = 1;
     double ms = 0;
     try {
@@ -44,12 +49,8 @@ int run_time_to_first_step(const std::filesystem::path& assets_dir, bool verbose
         ctx.log().set_echo(verbose);
         ctx.start_run("");
         auto& rt = ctx.rt();
-        const auto& scenes = rt.build_list();
         const std::string level = front_end::level_scene;
-        if (std::find(scenes.begin(), scenes.end(), level) == scenes.end())
-            throw scenario_error("no \"" + level + "\" scene in the build list");
-        choose_pick_level_one();
-        rt.load_scene(level);
+        if (std::string why; !load_pick_level_one(rt, why)) throw scenario_error(why);
         ctx.advance_frames(1);
         if (rt.active_scene() != level) throw scenario_error("the \"" + level + "\" scene did not load");
         // Timed at the end of the frame that held the step: a little after the step

@@ -6,12 +6,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+
+namespace engine {
+class runtime;
+}
 
 namespace headless {
 
-// Leaves the menu's selection as the player's taking the bus to pick level 1 does, so
-// that loading the level scene starts that drive (the benchmarks' drive).
-void choose_pick_level_one();
+// Loads the driving scene as the player's taking the bus to pick level 1 does (the
+// benchmarks' drive); false, with why, when the build list has no driving scene, whose
+// figures would otherwise be passed off as some other scene's.
+bool load_pick_level_one(engine::runtime& rt, std::string& why);
 
 // Prints "first physics step after N ms" and returns 0; 1 with a message when the
 // driving scene does not load or never steps.

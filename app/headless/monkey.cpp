@@ -81,13 +81,8 @@ std::uint64_t monkey_default_seed() {
 int run_monkey(double game_seconds, std::uint64_t seed, const std::filesystem::path& assets_dir, bool verbose,
                const std::filesystem::path& players_dir) {
     std::optional<scratch_folder> scratch;
-    if (players_dir.empty()) try {
-            scratch.emplace("monkey");
-        } catch (const std::exception& e) {
-            std::cerr << "heavyroute: " << e.what() << "\n";
-            return 2;
-        }
-    const std::filesystem::path data_dir = scratch ? scratch->path() : players_dir;
+    const std::filesystem::path data_dir = scratch_folder::for_run("monkey", players_dir, scratch);
+    if (data_dir.empty()) return 2;
     // Printed first, so that a run that dies on the way still names its seed.
     std::printf("monkey: seed %llu (--seed %llu runs it again)\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(seed));

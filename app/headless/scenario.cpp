@@ -1,8 +1,11 @@
 // The scenario runner: reading files, running their lines (tables written out by
-// scenario_script), and the runs of the program they drive. Sections: command table;
-// words and values (splitting a line, parsing and showing values); runs (the context of
-// one run: start, frames, targets); files (what is accepted as a scenario file, the line
-// loop, the closing count).
+// scenario_script), and the runs of the program they drive.
+//
+// Index of this file:
+// [SECTION] Command table
+// [SECTION] Words and values: splitting a line, parsing and showing values
+// [SECTION] Runs: the context of one run, its start, frames and targets
+// [SECTION] Files: what is accepted as a scenario file, the line loop, the closing count
 #include "app/headless/scenario.h"
 
 #include <fcntl.h>
@@ -28,7 +31,7 @@
 
 namespace headless {
 
-// ---- command table --------------------------------------------------------------------
+// [SECTION] Command table
 
 command_table& command_table::instance() {
     static command_table t;
@@ -55,7 +58,7 @@ const command_spec* command_table::find(const std::vector<std::string>& words, s
     return nullptr;
 }
 
-// ---- words and values -------------------------------------------------------------------
+// [SECTION] Words and values: splitting a line, parsing and showing values
 
 std::vector<std::string> split_words(std::string_view line) {
     std::vector<std::string> out;
@@ -152,7 +155,7 @@ const command_spec* parse_line(std::string_view line, std::vector<std::string>& 
     return c;
 }
 
-// ---- runs -------------------------------------------------------------------------------
+// [SECTION] Runs: the context of one run, its start, frames and targets
 
 scenario_context::scenario_context(std::filesystem::path assets_dir, std::filesystem::path data_dir, std::string file,
                                    run_hook on_run)
@@ -311,7 +314,7 @@ target scenario_context::resolve(const std::string& raw) {
     return t;
 }
 
-// ---- files ------------------------------------------------------------------------------
+// [SECTION] Files: what is accepted as a scenario file, the line loop, the closing count
 
 namespace {
 

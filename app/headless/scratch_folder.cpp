@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <iostream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -37,6 +38,17 @@ scratch_folder::scratch_folder(const std::string& kind) {
     path_ = tmpl;
     std::lock_guard lock(folders_mutex());
     folders().push_back(path_);
+}
+
+std::filesystem::path scratch_folder::for_run(const std::string& kind, const std::filesystem::path& players_dir,
+                                              std::optional<scratch_folder>& scratch) {
+    if (!players_dir.empty()) return players_dir;
+    try {
+        return scratch.emplace(kind).path();
+    } catch (const std::exception& e) {
+        std::cerr << "heavyroute: " << e.what() << "\n";
+        return {};
+    }
 }
 
 scratch_folder::~scratch_folder() {

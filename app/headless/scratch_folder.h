@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace headless {
@@ -19,6 +20,11 @@ public:
     scratch_folder& operator=(const scratch_folder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+
+    // A run's data folder: `players_dir` when one is given, else a new scratch folder of
+    // `kind`, kept in `scratch`; empty, and said on stderr, when none can be made.
+    static std::filesystem::path for_run(const std::string& kind, const std::filesystem::path& players_dir,
+                                         std::optional<scratch_folder>& scratch);
 
     // Takes SIGINT, SIGTERM and SIGHUP off every thread and onto one that removes the
     // scratch folders there are, then lets the signal end the process. Call before any

@@ -1,14 +1,14 @@
-// The browser front end: context, frame, drawing, input events and the scripted drive of
-// the frame benchmark.
+// The browser front end: context, frame, drawing, input events and the frame benchmark.
 //
-//   web_client::open / start_run   context, ImGui, renderer, the run
-//   web_client::frame              one frame of the browser's frame callback
-//   input                          touches, mouse, keys, gamepads, orientation
-//   callbacks                      the HTML5 event handlers and main()
+// Index of this file:
+// [SECTION] Key names, the frame benchmark
+// [SECTION] Context, ImGui, the scene view and the run; one frame and its drawing
+// [SECTION] Input: touches, mouse, keys, gamepads, orientation
+// [SECTION] What the page's tests ask
+// [SECTION] Callbacks: the HTML5 event handlers, the page's hooks and main()
 #include "app/web/web_client.h"
 
 #include <GLES3/gl3.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <imgui.h>
@@ -22,10 +22,9 @@
 
 #include "app/common/compose.h"
 #include "app/desktop/audio_player.h"
+#include "app/desktop/bench_drive.h"
 #include "app/desktop/frame_stats.h"
-#include "app/desktop/minimap_overlay.h"
-#include "app/desktop/relocation_fade.h"
-#include "app/desktop/renderer.h"
+#include "app/desktop/imgui_gles.h"
 #include "app/desktop/scene_view.h"
 #include "app/headless/first_step.h"
 #include "app/headless/scenario.h"
@@ -40,6 +39,8 @@
 #include "engine/type_registry.h"
 #include "game/front_end.h"
 #include "platform/vehicle_controller.h"
+
+// [SECTION] Key names, the frame benchmark
 
 namespace web {
 namespace {
@@ -109,16 +110,17 @@ bool still_live(engine::runtime& rt, const engine::button* b) {
     return false;
 }
 
-// The frame benchmark's scripted drive (as the desktop's --bench-frames): pick level 1,
-// engine started, a gentle throttle and a slow weave; frame times from the sixtieth on.
-struct bench_drive {
+// The frame benchmark (desktop/bench_drive.h) when the page asks for one.
+struct bench_run {
     int frames = 0;  // 0: no benchmark
     int n = 0;
     desktop::frame_stats stats;
 };
-bench_drive bench;
+bench_run bench;
 
 }  // namespace
+
+// [SECTION] Context, ImGui, the scene view and the run; one frame and its drawing
 
 web_client::web_client(web_options o) : opt_(std::move(o)), saved_(opt_.data_dir) {}
 
@@ -143,36 +145,10 @@ bool web_client::open(std::string& error) {
     }
     emscripten_webgl_make_context_current(context_);
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui::StyleColorsDark();
-    ImGui::GetStyle().AntiAliasedFill = false;
-    ImGui::GetStyle().AntiAliasedLines = false;
-    ImGui_ImplOpenGL3_Init("#version 300 es");
-    static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x2190, 0x21FF, 0x25A0,
-                                     0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
-    ImFontConfig cfg;
-    cfg.OversampleH = 1;
-    cfg.OversampleV = 1;
-    cfg.PixelSnapH = true;
-    font_ = io.Fonts->AddFontFromFileTTF(opt_.font.c_str(), 40.0f, &cfg, ranges);
-    if (!font_) {
-        ImFontConfig small;
-        small.SizePixels = 26.0f;
-        font_ = io.Fonts->AddFontDefault(&small);
-    }
-
-    renderer_ = std::make_unique<desktop::renderer>();
-    if (!renderer_->init(error)) return false;
-    ui_ = std::make_unique<desktop::ui_layer>(renderer_.get());
-    minimap_ = std::make_unique<desktop::minimap_overlay>();
-    fade_ = std::make_unique<desktop::relocation_fade>();
-    ui_->set_painter([m = minimap_.get()](const desktop::ui_layer::element& e, ImDrawList* dl, ImFont* f, float s) {
-        m->paint(e, dl, f, s);
-    });
+    imgui_ = std::make_unique<desktop::imgui_gles>();
+    imgui_->open({opt_.font.string()});
+    view_ = std::make_unique<desktop::scene_view>();
+    if (!view_->open(error)) return false;
 
     if (!saved_.restore(error)) return false;
     desktop::input_bindings b;
@@ -206,10 +182,9 @@ bool web_client::start_run(std::string& error) {
         error = "the start-up scene does not load: " + rt_->last_error();
         return false;
     }
-    if (bench.frames > 0) {
-        headless::choose_pick_level_one();
-        const auto& scenes = rt_->build_list();
-        if (std::find(scenes.begin(), scenes.end(), "gameplay") != scenes.end()) rt_->load_scene("gameplay");
+    if (std::string why; bench.frames > 0 && !headless::load_pick_level_one(*rt_, why)) {
+        std::cerr << "heavyroute: ?bench: " << why << "\n";
+        bench.frames = 0;
     }
     last_ms_ = emscripten_get_now();
     return true;
@@ -240,16 +215,7 @@ void web_client::frame() {
     if (bench.frames > 0) dt = 1.0 / 60.0;
 
     poll_gamepads();
-    if (bench.frames > 0) {
-        const int n = bench.n;
-        if (n == 5) desktop::input_actions::press_bound(rt, "startbus");
-        for (auto* v : rt.find_all<platform::vehicle_controller>())
-            if (v->active_and_enabled()) {
-                v->throttle = n > 150 ? 0.7f : 0.0f;
-                v->steer = 0.25f * float(std::sin(n * 0.01));
-                if (n > 150) v->engine_running = true;
-            }
-    }
+    if (bench.frames > 0) desktop::steer_bench_drive(rt, bench.n);
     if (req_.toggle_fullscreen) {
         EmscriptenFullscreenChangeEvent fs;
         if (emscripten_get_fullscreen_status(&fs) == EMSCRIPTEN_RESULT_SUCCESS && fs.isFullscreen)
@@ -263,7 +229,7 @@ void web_client::frame() {
     front_end::tell_sound_heard(rt, heard);
 
     const glm::vec2 screen = css_size();
-    input_->apply(rt, *ui_, steering_pointer(), screen, dt);
+    input_->apply(rt, view_->ui(), steering_pointer(), screen, dt);
     switch (input_->take_rumble(rt)) {
         case desktop::input_actions::rumble::heavy:
             vibrate(300);
@@ -282,8 +248,8 @@ void web_client::frame() {
     saved_.sync();
     if (bench.frames > 0) {
         glFinish();
-        if (bench.n >= 60) bench.stats.add((emscripten_get_now() - t0) / 1000.0);
-        if (++bench.n == bench.frames + 60) {
+        if (bench.n >= desktop::bench_warm_up_frames) bench.stats.add((emscripten_get_now() - t0) / 1000.0);
+        if (++bench.n == bench.frames + desktop::bench_warm_up_frames) {
             std::printf("bench: %zu frames at %dx%d in scene '%s': median %.2f ms, 99th percentile %.2f ms\n",
                         bench.stats.count(), sync_canvas_size().x, sync_canvas_size().y, rt.active_scene().c_str(),
                         bench.stats.median() * 1000, bench.stats.percentile(0.99) * 1000);
@@ -303,17 +269,14 @@ void web_client::draw(double real_dt) {
     const glm::ivec2 px = sync_canvas_size();
     const glm::vec2 screen = css_size();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_->draw(rt, px.x, px.y);
+    view_->draw_scene(rt, px);
 
-    ImGui_ImplOpenGL3_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(screen.x, screen.y);
-    io.DisplayFramebufferScale = ImVec2(px.x / screen.x, px.y / screen.y);
     io.DeltaTime = float(std::max(real_dt, 1e-4));
     const desktop::pointer_input p = primary();
     io.MousePos = p.position.x >= 0 ? ImVec2(p.position.x, p.position.y) : ImVec2(-FLT_MAX, -FLT_MAX);
     io.MouseDown[0] = p.down;
-    ImGui::NewFrame();
+    imgui_->begin_frame(px, screen);
 
     // Further touches let go of buttons that went with a scene.
     for (auto& [id, f] : fingers_)
@@ -321,19 +284,12 @@ void web_client::draw(double real_dt) {
 
     const desktop::ad_screen ads = desktop::ad_screen::of(rt);
     const bool captions = front_end::captions_on(rt, audio_->is_open() && gesture_seen_);
-    minimap_->update(rt);
-    fade_->update(rt, real_dt);
-    const float scale = desktop::ui_scale(screen);
-    desktop::draw_scene_ui(rt, *ui_, font_, screen, p, desktop::ad_overlay::blocks(ads, p.position, screen),
-                           input_->focus(), captions,
-                           [&](ImDrawList* under) { fade_->draw(under, font_, screen, scale); });
-    desktop::ad_overlay::apply(rt, ads_.draw(ads, ImGui::GetForegroundDrawList(), font_, screen, p, real_dt));
-    ImGui::Render();
-    glViewport(0, 0, px.x, px.y);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    view_->draw_interface(rt, imgui_->font(), screen, p, ads, input_->focus(), captions, real_dt);
+    desktop::ad_overlay::apply(rt, view_->draw_adverts(ads, imgui_->font(), screen, p, real_dt));
+    imgui_->end_frame(px);
 }
 
-// --- input ---------------------------------------------------------------------------
+// [SECTION] Input: touches, mouse, keys, gamepads, orientation
 
 desktop::pointer_input web_client::primary() const {
     if (auto it = fingers_.find(primary_id_); it != fingers_.end()) return {it->second.at, true};
@@ -350,7 +306,7 @@ desktop::pointer_input web_client::steering_pointer() const {
 }
 
 void web_client::press_with(finger& f) {
-    if ((f.held = ui_->button_at(f.at))) f.held->pointer_down();
+    if ((f.held = view_->ui().button_at(f.at))) f.held->pointer_down();
 }
 
 void web_client::release(finger& f) {
@@ -358,7 +314,7 @@ void web_client::release(finger& f) {
     f.held = nullptr;
     if (!b || !rt_ || !still_live(*rt_, b)) return;
     b->pointer_up();
-    if (ui_->button_at(f.at) == b) b->press();
+    if (view_->ui().button_at(f.at) == b) b->press();
 }
 
 void web_client::touch(int id, glm::vec2 at, bool down) {
@@ -371,7 +327,7 @@ void web_client::touch(int id, glm::vec2 at, bool down) {
             it = fingers_.emplace(id, f).first;
             if (primary_id_ < 0 || !fingers_.count(primary_id_)) {
                 primary_id_ = id;
-                it->second.on_button = ui_->button_at(at) != nullptr;
+                it->second.on_button = view_->ui().button_at(at) != nullptr;
             } else {
                 press_with(it->second);
             }
@@ -421,7 +377,7 @@ void web_client::orientation(double beta, double gamma) {
 void web_client::focus_lost() {
     if (!rt_) return;
     input_->release_all(*rt_);
-    ui_->release(*rt_);
+    view_->ui().release(*rt_);
     for (auto& [id, f] : fingers_) release(f);
     fingers_.clear();
     primary_id_ = -1;
@@ -481,7 +437,7 @@ void web_client::poll_gamepads() {
     }
 }
 
-// --- what the page's tests ask ------------------------------------------------------
+// [SECTION] What the page's tests ask
 
 bool web_client::ui_rect(const std::string& path, float out[4]) const {
     if (path == "advert/close") {
@@ -497,7 +453,7 @@ bool web_client::ui_rect(const std::string& path, float out[4]) const {
         parts.push_back(path.substr(at, end - at));
         at = end + 1;
     }
-    for (auto& e : ui_->layout()) {
+    for (auto& e : view_->ui().layout()) {
         const engine::object* o = e.obj;
         bool match = true;
         for (auto it = parts.rbegin(); it != parts.rend() && match; ++it, o = o ? o->parent() : nullptr)
@@ -518,7 +474,7 @@ float web_client::vehicle_speed(bool steer) const {
     return 0;
 }
 
-// --- callbacks -----------------------------------------------------------------------
+// [SECTION] Callbacks: the HTML5 event handlers, the page's hooks and main()
 
 namespace {
 

@@ -22,8 +22,6 @@
 #include "app/desktop/ui_layer.h"
 #include "app/web/saved_folder.h"
 
-struct ImFont;
-
 namespace engine {
 class runtime;
 class device;
@@ -32,10 +30,9 @@ class button;
 }  // namespace engine
 
 namespace desktop {
-class renderer;
 class audio_player;
-class minimap_overlay;
-class relocation_fade;
+class imgui_gles;
+class scene_view;
 }  // namespace desktop
 
 namespace web {
@@ -91,14 +88,10 @@ private:
 
     web_options opt_;
     int context_ = 0;
-    ImFont* font_ = nullptr;
-    std::unique_ptr<desktop::renderer> renderer_;
-    std::unique_ptr<desktop::ui_layer> ui_;
+    std::unique_ptr<desktop::imgui_gles> imgui_;
+    std::unique_ptr<desktop::scene_view> view_;
     std::unique_ptr<desktop::input_actions> input_;
     std::unique_ptr<desktop::audio_player> audio_;
-    std::unique_ptr<desktop::minimap_overlay> minimap_;
-    std::unique_ptr<desktop::relocation_fade> fade_;
-    desktop::ad_overlay ads_;
     saved_folder saved_;
     std::unique_ptr<engine::diagnostic_log> log_;
     std::unique_ptr<engine::device> dev_;

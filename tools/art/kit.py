@@ -8,8 +8,12 @@ geometry is given in the part's own frame; its origin is where the node pivots (
 at its axle, a door at its hinge). Everything here is deterministic: no random numbers,
 no render engine, so the same script writes the same bytes.
 
-Sections: palette and materials; the pixel font for signs; parts and geometry;
-occlusion; export.
+Index of this file:
+[SECTION] Palette and materials
+[SECTION] The pixel font for signs
+[SECTION] Parts and geometry
+[SECTION] Occlusion
+[SECTION] Export
 """
 import math
 
@@ -18,7 +22,7 @@ import bpy
 from mathutils import Matrix, Vector
 from mathutils.bvhtree import BVHTree
 
-# ---- palette and materials -----------------------------------------------------------
+# [SECTION] Palette and materials
 # One palette for everything: warm, slightly desaturated paints, dark trims, clear glass.
 # name: (base rgba, emissive rgb or None, roughness)
 PALETTE = {
@@ -51,6 +55,12 @@ PALETTE = {
     "leaf_dark": ((0.14, 0.38, 0.18, 1), None, 0.8),
     "leaf_light": ((0.45, 0.62, 0.22, 1), None, 0.8),
     "concrete": ((0.66, 0.65, 0.62, 1), None, 0.9),
+    "paint_white": ((0.93, 0.93, 0.9, 1), None, 0.7),
+    "paint_yellow": ((0.95, 0.75, 0.12, 1), None, 0.7),
+    "steel_green": ((0.18, 0.36, 0.26, 1), None, 0.5),
+    "aluminium": ((0.78, 0.79, 0.8, 1), None, 0.35),
+    "shelter_glass": ((0.58, 0.72, 0.78, 1), None, 0.05),
+    "paper": ((0.97, 0.97, 0.94, 1), None, 0.8),
     "brick": ((0.66, 0.34, 0.24, 1), None, 0.9),
     "plaster": ((0.86, 0.80, 0.68, 1), None, 0.9),
     "plaster_blue": ((0.60, 0.68, 0.76, 1), None, 0.9),
@@ -128,6 +138,7 @@ def textured_material(name, pixels, width, height):
     return m
 
 
+# [SECTION] The pixel font for signs
 # A 5 x 7 pixel font for the few signs the models carry, rows from the top.
 FONT = {
     "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
@@ -163,7 +174,7 @@ def sign_pixels(text, width, height, ink, paper):
     return px
 
 
-# ---- parts and geometry ----------------------------------------------------------------
+# [SECTION] Parts and geometry
 # Game frame to Blender's (z up, -y forward) and back; the glTF exporter turns Blender's
 # frame into glTF's y-up one, which is the game's frame read as it stands.
 def to_b(v):
@@ -375,7 +386,7 @@ def wheel(parent, name, centre, radius=0.55, width=0.36, side=1, twin=False, seg
     return w
 
 
-# ---- occlusion -------------------------------------------------------------------------
+# [SECTION] Occlusion
 # Fixed directions over the upper hemisphere of a normal: a golden-angle spiral, so each
 # corner samples the same set and the bake repeats exactly.
 def _hemisphere(n_dirs):
@@ -445,7 +456,7 @@ def bake_occlusion(reach=1.2, n_dirs=24, floor=True, strength=0.85):
     del deps
 
 
-# ---- export ----------------------------------------------------------------------------
+# [SECTION] Export
 def export(path):
     bpy.ops.export_scene.gltf(
         filepath=path,

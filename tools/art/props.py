@@ -4,7 +4,6 @@ standing on the ground at its pivot:
   street_lamp                          a lamp post, its lamp (lamp_glow, lit at night) 6 m up
   fence                                a 4 m fence panel along x
   cone                                 a traffic cone, 1.1 m, striped
-  shelter                              the bus stop shelter, 2 x 2.6 x 5 m, open to -x
   person_a, person_b, person_c         passengers, facing +z
 """
 import math
@@ -68,27 +67,6 @@ def cone(x):
     c.cylinder((0, 0.96, 0), 0.09, 0.28, "y", "orange", segments=10, radius2=0.02)
 
 
-def shelter(x):
-    s = kit.part("shelter", None, (x, 0, 0))
-    s.box((-1.1, 0.0, -2.6), (1.1, 0.12, 2.6), "concrete")
-    # Back wall of glass in a frame, side panels, roof sloping to the back.
-    s.box((0.9, 0.12, -2.5), (0.96, 2.45, 2.5), "glass")
-    for z in (-2.5, -0.85, 0.85, 2.5):
-        s.box((0.85, 0.12, z - 0.06), (1.0, 2.5, z + 0.06), "dark")
-    for z in (-2.5, 2.5):
-        s.box((-0.2, 0.12, z - 0.03), (0.95, 2.45, z + 0.03), "glass")
-        s.box((-0.9, 0.12, z - 0.06), (-0.78, 2.55, z + 0.06), "dark")
-    s.box((-1.1, 2.5, -2.7), (1.1, 2.65, 2.7), "dark", bevel=0.04)
-    s.box((-1.12, 2.52, -2.72), (1.12, 2.58, 2.72), "truck_blue")
-    # Bench and the stop's sign with its timetable board.
-    s.box((0.35, 0.45, -1.8), (0.8, 0.52, 1.8), "wood", bevel=0.02)
-    for z in (-1.6, 1.6):
-        s.box((0.5, 0.12, z - 0.05), (0.65, 0.45, z + 0.05), "dark")
-    s.box((-0.95, 0.12, 2.85), (-0.85, 3.2, 2.95), "grey")
-    s.cylinder((-0.9, 3.3, 2.9), 0.3, 0.06, "x", "yellow", segments=12)
-    s.box((0.8, 1.0, 1.0), (0.86, 1.9, 1.8), "white")
-
-
 def build(out):
     kit.reset()
     tree_round(-20)
@@ -97,7 +75,6 @@ def build(out):
     street_lamp(-4)
     fence(0)
     cone(4)
-    shelter(8)
     people.person("person_a", None, (12, 0, 0), "shirt_red", "trousers", "skin")
     people.person("person_b", None, (14, 0, 0), "shirt_green", "trousers", "skin_dark", height=1.65)
     people.person("person_c", None, (16, 0, 0), "shirt_blue", "trousers", "skin", hair="dark", height=1.82)

@@ -4,8 +4,10 @@
 wheelbase, facing +z; the trailer rests on the tractor's fifth wheel. Nodes moved or lit
 on their own: wheel_fl, wheel_fr (the tractor's steered axle), wheel_rl, wheel_rr (the
 trailer's first axle; 6.8 m wheelbase and 2.2 m track, as the body's vehicle_build has
-them), lamps_head, lamps_brake, lamps_ind_l, lamps_ind_r. The tractor's
-drive axle and the trailer's second axle turn with the body.
+them), wheel_drive_l, wheel_drive_r (the tractor's drive axle), wheel_r2_l, wheel_r2_r (the
+trailer's second axle), lamps_head, lamps_brake, lamps_ind_l, lamps_ind_r. The trailer is
+rigid with the tractor, so the axles the physics does not place roll with the distance
+the whole vehicle drives.
 """
 import os
 import sys

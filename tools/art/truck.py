@@ -3,8 +3,9 @@
 A cab-over cab and a box body on one chassis; 11 m long, 2.5 m wide, 3.8 m high, origin
 on the road under the middle of the physics wheelbase, facing +z. Nodes moved or lit on
 their own: wheel_fl, wheel_fr, wheel_rl, wheel_rr (the physics wheels: 6.4 m wheelbase,
-2.1 m track, as the body's vehicle_build has them), lamps_head, lamps_brake, lamps_ind_l, lamps_ind_r. The second rear axle
-turns with the body.
+2.1 m track, as the body's vehicle_build has them), wheel_r2_l, wheel_r2_r (the second rear
+axle, which the scene rolls with the distance driven), lamps_head, lamps_brake,
+lamps_ind_l, lamps_ind_r.
 """
 import os
 import sys

@@ -71,6 +71,7 @@ def physics_wheels(body, track=2.1, wheelbase=6.0, radius=R):
 
 
 def fixed_axle(body, name, z, track=2.1, radius=R):
-    """An axle the physics does not place: part of the body's node."""
+    """An axle the physics does not place: its two wheels are nodes of the body, which
+    the scene draws on their own and rolls by the distance driven."""
     for side in (-1, 1):
         kit.wheel(body, "%s_%s" % (name, "l" if side < 0 else "r"), (side * track / 2, radius, z), radius, 0.36, side=side)

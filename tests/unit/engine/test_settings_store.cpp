@@ -1,9 +1,13 @@
 // The settings store: values across a relaunch, the file format, unreadable files kept
 // aside, failed saves (a full disk among them) that must leave the last good file alone,
 // and writers of a player's progress killed at random moments in the middle of saving.
-// Sections: values and format; unreadable files; failed saves and their retries (the
-// pause between tries, the last try at quit, the size limit, planted links); a full disk
-// (a small tmpfs); a player's progress under SIGKILL.
+//
+// Index of this file:
+// [SECTION] Values and format
+// [SECTION] Unreadable files
+// [SECTION] Failed saves and their retries: the pause, the last try at quit, the size limit, links
+// [SECTION] A full disk (a small tmpfs)
+// [SECTION] A player's progress under SIGKILL
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -106,6 +110,8 @@ protected:
     engine::diagnostic_log log_;
 };
 
+// [SECTION] Values and format
+
 TEST_F(settings_store, unknown_keys_read_zero_and_nothing_is_saved_until_a_write) {
     engine::settings_store s(file_, log_);
     EXPECT_EQ(s.read("coins"), 0);
@@ -167,6 +173,8 @@ TEST_F(settings_store, hand_edited_file_loads) {
     EXPECT_TRUE(kept_aside().empty());
     EXPECT_TRUE(log_.lines().empty());
 }
+
+// [SECTION] Unreadable files
 
 TEST_F(settings_store, unreadable_file_is_kept_aside_reported_and_not_overwritten) {
     struct bad_case {
@@ -245,7 +253,7 @@ TEST_F(settings_store, every_bad_file_gets_its_own_aside_name) {
     EXPECT_EQ(log_lines_starting("settings store: ").size(), 3u);
 }
 
-// ---- failed saves ------------------------------------------------------------------------
+// [SECTION] Failed saves and their retries: the pause, the last try at quit, the size limit, links
 
 // As root no permission bit stops a save, so the process's file size limit makes every
 // write into the temporary file fail, as a full disk would. Writes past the limit raise
@@ -474,7 +482,7 @@ TEST_F(settings_store, planted_links_are_never_written_through) {
     EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-// ---- a full disk -------------------------------------------------------------------------
+// [SECTION] A full disk (a small tmpfs)
 
 // A tmpfs of a few pages of its own, so the test can fill a real file system to the last
 // byte without touching the machine's disks. Unmounted however the test ends.
@@ -589,7 +597,7 @@ TEST_F(settings_store, full_disk_keeps_the_previous_file_and_saves_once_there_is
     }
 }
 
-// ---- a player's progress under SIGKILL ---------------------------------------------------
+// [SECTION] A player's progress under SIGKILL
 
 // The keys the game keeps a player's progress in, as a play session writes them.
 constexpr const char* progress_keys[] = {"c", "coins", "levels", "levelss", "cars", "carss"};

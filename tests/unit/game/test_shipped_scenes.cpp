@@ -242,4 +242,48 @@ TEST(shipped_scenes, the_end_view_is_never_taken_from_behind_a_building) {
     }
 }
 
+// Parking level 1's bay lies between two parked lorries and a wall, closer to the bus than
+// the end view's orbit: in a whole turn the camera neither looks at the bus through a
+// lorry nor squeezes in between them, where it would see a few square metres of the
+// bus's side; it rises over them instead.
+TEST(shipped_scenes, the_end_view_in_a_bay_between_lorries_sees_the_whole_bus) {
+    const support::temp_folder data_temp{"hr-endview-bay-test"};
+    auto& types = engine::type_registry::instance();
+    types.find_static("mainmanu", "formode")->set(nlohmann::json(2));
+    types.find_static("mainmanu", "pr_levelno")->set(nlohmann::json(1));
+    types.find_static("mainmanu", "forbus")->set(nlohmann::json(1));
+    headless::scenario_context ctx(HR_SOURCE_ASSETS, data_temp.path(), "endview-bay");
+    ctx.start_run("gameplay");
+    ctx.advance_frames(2);
+    auto& rt = ctx.rt();
+    auto* bus = rt.find_object("/Player");
+    bus->get_component<engine::rigid_body>()->set_kinematic(true);
+    bus->set_position(rt.find_object("/Levels/pr_level1/bay")->position() + glm::vec3(0, 1, 0));
+    bus->set_rotation(glm::quat(1, 0, 0, 0));
+    ctx.advance_frames(2);
+    std::vector<std::pair<glm::vec3, glm::vec3>> obstacles;
+    std::function<void(engine::object&)> gather = [&](engine::object& o) {
+        for (auto& comp : o.components())
+            if (auto* c = dynamic_cast<engine::collider*>(comp.get()); c && !c->is_trigger)
+                obstacles.push_back({c->world_center() - c->size * 0.5f, c->world_center() + c->size * 0.5f});
+        for (auto& ch : o.children()) gather(*ch);
+    };
+    gather(*rt.find_object("/Levels/pr_level1"));
+    ASSERT_GE(obstacles.size(), 3u);
+    const glm::vec3 centre = bus->position();
+    auto* camera = rt.find_object("/Player/end_camera");
+    camera->set_active(true);
+    int close = 0, blocked = 0, frames = 0;
+    for (; frames < 31 * 60; ++frames) {
+        ctx.advance_frames(1);
+        const glm::vec3 eye = camera->position();
+        // The 12 m bus is whole in the picture from 7 m off its centre or more.
+        if (glm::length(eye - (centre + glm::vec3(0, 1, 0))) < 7.0f) ++close;
+        for (auto& [lo, hi] : obstacles)
+            if (segment_meets_box(centre + glm::vec3(0, 1, 0), eye, lo, hi)) ++blocked;
+    }
+    EXPECT_EQ(close, 0) << "of " << frames << " frames";
+    EXPECT_EQ(blocked, 0) << "of " << frames << " frames";
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The game's models in its scenes: every model a shipped scene names reads, with the
-// nodes the scene names; the player's wheels steer and spin with the vehicle; the bus's
-// doors open at the stop after DOOR and are shut again before the bus moves on.
+// nodes the scene names; the player's wheels steer and spin with the vehicle, every axle
+// of each body; the bus's doors open at the stop after DOOR and are shut again before
+// the bus moves on; the parking ground's pieces fill the boxes that stop the vehicle, and
+// its floors, each stretched over the whole ground, draw no marks of their own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,12 +12,15 @@
 #include <sstream>
 
 #include "app/desktop/model_meshes.h"
+#include "app/desktop/texture_patterns.h"
 #include "app/headless/scenario.h"
 #include "engine/animator.h"
+#include "engine/collider.h"
 #include "engine/mesh_renderer.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "game/flow/mainmanu.h"
+#include "game/level/gameplay.h"
 #include "platform/vehicle_controller.h"
 #include "platform/wheel_spinner.h"
 #include "support/temp_folder.h"
@@ -142,6 +147,137 @@ TEST_F(shipped_models, front_wheels_steer_and_every_wheel_spins_with_the_speed) 
     auto* shown = object("/Player/wheel_fl/bus").get_component<engine::mesh_renderer>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->loaded->nodes[std::size_t(shown->node_index)].name, "wheel_fl");
+}
+
+// A wheel's turn about the vehicle's x axis, radians: where its up axis points in the
+// vehicle's frame.
+float roll_angle(const engine::object& wheel, const engine::object& vehicle) {
+    const glm::vec3 up = glm::inverse(vehicle.rotation()) * (wheel.rotation() * glm::vec3(0, 1, 0));
+    return std::atan2(up.z, up.y);
+}
+
+float wrapped(float a) { return std::remainder(a, 6.2831853f); }
+
+// Every wheel of every body rolls as the physics' rear wheels do, the axles the physics
+// does not place (the trucks' second rear axle, the tractor's drive axle and the
+// trailer's axles) too: each wheel node of the body's model is drawn by an object of
+// its own, which turns about the axle by the rear wheel's angle.
+TEST_F(shipped_models, every_wheel_of_each_vehicle_rolls_with_the_speed) {
+    for (int bus = 1; bus <= 3; ++bus) {
+        SCOPED_TRACE("forbus " + std::to_string(bus));
+        TearDown();
+        SetUp();
+        run("store levels 1");
+        mainmanu::formode = 1;
+        mainmanu::pk_levelno = 1;
+        mainmanu::forbus = bus;
+        run("start gameplay");
+        run("press /Canvas/hud/start");
+        run("wait 2.1");
+        run("press /Canvas/hud/seat_belt");
+        auto& player = ctx_->player();
+        const engine::object* body = nullptr;
+        for (const char* b : {"/Player/bus", "/Player/cargo_truck", "/Player/heavy_truck"})
+            if (object(b).active_self()) body = &object(b);
+        ASSERT_NE(body, nullptr);
+        const auto* whole = body->get_component<engine::mesh_renderer>();
+        ASSERT_NE(whole, nullptr);
+        const engine::model& m = *whole->loaded;
+        // Each wheel node, and the one object that draws it.
+        std::vector<std::pair<std::string, const engine::object*>> wheels;
+        for (std::size_t n = 0; n < m.nodes.size(); ++n) {
+            if (m.nodes[n].name.rfind("wheel", 0) != 0) continue;
+            EXPECT_NE(std::find(whole->skipped.begin(), whole->skipped.end(), int(n)), whole->skipped.end())
+                << m.nodes[n].name << " is drawn fixed to the body";
+            const engine::object* drawn = nullptr;
+            each_object(player, [&](const engine::object& o) {
+                if (auto* mr = o.get_component<engine::mesh_renderer>();
+                    mr && mr->loaded == &m && mr->node_index == int(n))
+                    drawn = &o;
+            });
+            ASSERT_NE(drawn, nullptr) << m.nodes[n].name;
+            wheels.emplace_back(m.nodes[n].name, drawn);
+        }
+        EXPECT_GE(wheels.size(), 4u);
+        run("drive 1 0 0");
+        run("wait 2.5");
+        ASSERT_GT(player.get_component<platform::vehicle_controller>()->speed_kmh(), 5.0f);
+        std::vector<float> before;
+        for (auto& w : wheels) before.push_back(roll_angle(*w.second, player));
+        const float rear_before = roll_angle(object("/Player/wheel_rl"), player);
+        run("frames 4");
+        const float rear = wrapped(roll_angle(object("/Player/wheel_rl"), player) - rear_before);
+        ASSERT_GT(glm::degrees(rear), 2.0f);
+        for (std::size_t i = 0; i < wheels.size(); ++i) {
+            const float turned = wrapped(roll_angle(*wheels[i].second, player) - before[i]);
+            EXPECT_NEAR(turned, rear, 0.25f * rear) << wheels[i].first;
+        }
+    }
+}
+
+// The parking ground's fences, the bays' end walls and the barriers are models standing
+// on the ground, each drawn where its collider stops the vehicle: no box sunk half into
+// the ground, no rail the bus stops short of or drives into.
+TEST_F(shipped_models, the_parking_pieces_fill_the_boxes_that_stop_the_vehicle) {
+    start_pick_level_1();
+    int checked = 0;
+    for (auto* root : ctx_->rt().roots())
+        each_object(*root, [&](const engine::object& o) {
+            const std::string& n = o.name();
+            if (n.rfind("fence_", 0) != 0 && n.rfind("barrier", 0) != 0 && n != "back_wall") return;
+            const auto* box = o.get_component<engine::collider>();
+            if (!box || box->is_trigger || box->kind != "box") return;
+            // The model is on the object itself, or on a child turned to lie along it.
+            const engine::mesh_renderer* mr = o.get_component<engine::mesh_renderer>();
+            glm::quat turn(1, 0, 0, 0);
+            for (auto& c : o.children())
+                if (!mr && c->get_component<engine::mesh_renderer>()) {
+                    mr = c->get_component<engine::mesh_renderer>();
+                    turn = c->local_rotation();
+                }
+            ASSERT_NE(mr, nullptr) << o.path();
+            ASSERT_NE(mr->loaded, nullptr) << o.path() << " is drawn as a shape";
+            glm::vec3 lo, hi;
+            mr->loaded->bounds(mr->node_index, lo, hi);
+            const glm::vec3 a = turn * lo, b = turn * hi;
+            lo = glm::min(a, b);
+            hi = glm::max(a, b);
+            const glm::vec3 clo = box->center - box->size * 0.5f, chi = box->center + box->size * 0.5f;
+            EXPECT_NEAR(lo.y, 0.0f, 0.02f) << o.path();
+            for (int k = 0; k < 3; ++k) {
+                // Within the box, and reaching its sides: a tenth of its size or 0.1 m short.
+                const float slack = std::max(0.1f, box->size[k] * 0.1f);
+                EXPECT_GT(lo[k], clo[k] - 0.1f) << o.path() << " axis " << k;
+                EXPECT_LT(hi[k], chi[k] + 0.1f) << o.path() << " axis " << k;
+                EXPECT_LT(lo[k], clo[k] + slack) << o.path() << " axis " << k;
+                EXPECT_GT(hi[k], chi[k] - slack) << o.path() << " axis " << k;
+            }
+            ++checked;
+        });
+    // Four fences, every parking level's end wall and its barriers.
+    EXPECT_GE(checked, 4 + 10 + 8);
+}
+
+// Set-up lays one of four textures on the parking floor, once over the whole 300 m
+// ground: a pattern of lines or bricks would be bands metres wide (a bay pattern once
+// drew a white one down the middle of the lanes). The floors are plain surfaces; the
+// lines are painted by the ground's markings and the bays.
+TEST_F(shipped_models, the_parking_floors_draw_no_marks_of_their_own) {
+    start_pick_level_1();
+    auto* g = ctx_->player().get_component<gameplay>();
+    ASSERT_NE(g, nullptr);
+    for (const engine::texture* t : {g->ftexture1, g->ftexture2, g->ftexture3, g->ftexture4}) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->file.empty()) << t->name();
+        const desktop::rgba_image img = desktop::make_pattern(t->pattern, t->color_a, t->color_b);
+        float lo = 1.0f, hi = 0.0f;
+        for (std::size_t i = 0; i + 3 < img.pixels.size(); i += 4) {
+            const float l = (0.3f * img.pixels[i] + 0.59f * img.pixels[i + 1] + 0.11f * img.pixels[i + 2]) / 255.0f;
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        EXPECT_LT(hi - lo, 0.2f) << t->name() << " (" << t->pattern << ")";
+    }
 }
 
 TEST_F(shipped_models, traffic_cars_roll_on_their_wheels) {

@@ -1,9 +1,16 @@
 // The desktop client drawing a small test scene off screen (SDL's offscreen video driver,
 // Mesa's software GLES 3). Pictures are checked by their own numbers: where the sky,
 // the texts, the banners and the far town must or must not show; and attract mode on
-// the real game. In order: the fixture; sky, texts, adverts, mirror and screenshots
-// (a failed one included); the notice of progress not being saved; sprites and the
-// rest of the pictures; attract mode.
+// the real game.
+//
+// Index of this file:
+// [SECTION] The fixture
+// [SECTION] Sky, texts and adverts
+// [SECTION] The far clip, the mirror, shadows, headlights and the sun
+// [SECTION] Screenshots, a failed one included
+// [SECTION] The notice of progress not being saved
+// [SECTION] Sprites, the help panel and the captions
+// [SECTION] Attract mode
 #include <SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -35,6 +42,8 @@
 #include "game/level/captions_switch.h"
 #include "platform/ad_network.h"
 #include "support/temp_folder.h"
+
+// [SECTION] The fixture
 
 namespace {
 
@@ -145,6 +154,8 @@ protected:
     std::filesystem::path data_ = temp_.path();
     std::unique_ptr<desktop::client> c_;
 };
+
+// [SECTION] Sky, texts and adverts
 
 TEST_F(client, sky_band_at_the_top_follows_the_sky_material) {
     engine::sky_material* sky = rt().render().sky;
@@ -259,6 +270,8 @@ TEST_F(client, closing_the_interstitial_with_its_control) {
     EXPECT_EQ(closed, 1);
     EXPECT_NE(net->interstitial_state(), platform::interstitial_ad::state::shown);
 }
+
+// [SECTION] The far clip, the mirror, shadows, headlights and the sun
 
 TEST_F(client, town_beyond_the_far_clip_is_not_drawn) {
     obj("/Canvas/mirror").set_active(false);
@@ -441,6 +454,8 @@ TEST_F(client, sun_disc_stands_in_the_sky_where_the_light_comes_from) {
     EXPECT_EQ(count_in(picture(), middle, glare), 0);
 }
 
+// [SECTION] Screenshots, a failed one included
+
 TEST_F(client, screenshot_is_a_png_of_the_last_frame) {
     const auto file = data_ / "shot.png";
     ASSERT_TRUE(c_->save_screenshot(file));
@@ -470,6 +485,8 @@ TEST_F(client, a_failed_screenshot_is_reported_with_its_reason_and_leaves_no_fil
     EXPECT_EQ(c_->notice_lines(), (std::vector<std::string>{"Screenshot not saved: File too large"}));
 }
 
+// [SECTION] The notice of progress not being saved
+
 // While saves fail the player is told, with the reason, over every frame; the notice goes
 // once a save gets through again.
 TEST_F(client, progress_that_is_not_being_saved_is_shown_until_a_save_works) {
@@ -494,6 +511,8 @@ TEST_F(client, progress_that_is_not_being_saved_is_shown_until_a_save_works) {
 }
 
 }  // namespace
+
+// [SECTION] Sprites, the help panel and the captions
 
 namespace {
 
@@ -540,6 +559,8 @@ TEST_F(client, captions_follow_the_saved_choice_which_f2_flips) {
 }
 
 }  // namespace
+
+// [SECTION] Attract mode
 
 namespace {
 
