@@ -46,7 +46,8 @@ void add_windows(const engine::model_primitive& p, const glm::vec4& base, float 
         for (std::size_t t : members)
             for (int k = 0; k < 3; ++k) {
                 const glm::vec3 v = corner(t, k).position;
-                if (std::none_of(corners.begin(), corners.end(), [&](glm::vec3 q) { return glm::length(q - v) < 1e-3f; }))
+                if (std::none_of(corners.begin(), corners.end(),
+                                 [&](glm::vec3 q) { return glm::length(q - v) < 1e-3f; }))
                     corners.push_back(v);
                 rgb += glm::vec3(corner(t, k).color * base);
             }
@@ -79,8 +80,8 @@ void add_windows(const engine::model_primitive& p, const glm::vec4& base, float 
         const glm::vec2 bar = glm::min(glm::vec2(0.05f) / size, glm::vec2(0.1f));
         const float transom = 0.72f;
         // The same window the same every run and every frame: brightness from where it is.
-        const auto cell = std::lround(centre.x * 7.0f) * 31 + std::lround(centre.y * 5.0f) * 17 +
-                          std::lround(centre.z * 3.0f) * 13;
+        const auto cell =
+            std::lround(centre.x * 7.0f) * 31 + std::lround(centre.y * 5.0f) * 17 + std::lround(centre.z * 3.0f) * 13;
         const float shades[] = {1.0f, 0.78f, 0.9f, 0.62f, 0.95f};
         const float bright = glow * shades[std::size_t((cell % 5 + 5) % 5)];
         const glm::vec3 normal = corner(members[0], 0).normal;
@@ -93,7 +94,8 @@ void add_windows(const engine::model_primitive& p, const glm::vec4& base, float 
             const auto base_index = static_cast<std::uint32_t>(out.vertices.size());
             for (const glm::vec3& v : q) {
                 const float height = glm::dot(v - centre, up) / size.y + 0.5f;
-                out.vertices.push_back({v, normal, glm::vec4(rgb, -bright * (0.72f + 0.28f * height)), glm::vec2(0.0f)});
+                out.vertices.push_back(
+                    {v, normal, glm::vec4(rgb, -bright * (0.72f + 0.28f * height)), glm::vec2(0.0f)});
             }
             out.indices.insert(out.indices.end(), {base_index, base_index + 1, base_index + 2, base_index,
                                                    base_index + 2, base_index + 3});
