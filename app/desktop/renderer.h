@@ -1,10 +1,10 @@
 // The 3D view on OpenGL ES 3.0 (and WebGL 2): the sky gradient of the scene's sky
 // material with the sun's disc, then every active mesh renderer lit by the sun (the first
-// active directional light), the scene's ambient intensity and, when it is dark, the
-// first active spot light (the headlights) and the few nearest point lights (street lamps,
-// which come on only then, and the garage's lights); parts that are lamps or windows glow then,
-// and distance fog fades everything toward the horizon's colour. Drawn from every active
-// camera in depth order.
+// active directional light), the scene's ambient intensity, the four nearest point
+// lights (the garage's lights; street lamps, which come on as it gets dark) and, when it
+// is dark, the first active spot light (the headlights); parts that are lamps or windows
+// glow then, and distance fog fades everything toward the horizon's colour. Drawn from
+// every active camera in depth order.
 //
 // Two presets: `low` lights per vertex and casts no shadows; `high` lights per pixel and
 // casts the sun's shadows from one shadow map over the ground around where the screen's
