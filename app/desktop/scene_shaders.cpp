@@ -30,6 +30,9 @@ out float v_fog;
 out vec3 v_normal;
 out vec3 v_fixed;  // unlit; everything when untextured
 out vec3 v_emit;
+#ifdef LAMPS
+out vec3 v_lamps;  // the lamps' light, worked out per vertex
+#endif
 #ifdef TEXTURED
 out vec3 v_paint;  // unlit painted share, times the texture
 #endif
@@ -69,6 +72,9 @@ void main() {
 #ifdef PIXEL_LIGHT
     v_normal = n;
     v_emit = emit;
+#ifdef LAMPS
+    v_lamps = lamp_light(n, (u_model * vec4(a_pos, 1.0)).xyz);
+#endif
 #ifdef TEXTURED
     v_fixed = fixed_part;
     v_paint = painted;
@@ -107,6 +113,9 @@ in float v_fog;
 in vec3 v_normal;
 in vec3 v_fixed;
 in vec3 v_emit;
+#ifdef LAMPS
+in vec3 v_lamps;
+#endif
 #ifdef TEXTURED
 in vec3 v_paint;
 #endif
@@ -186,7 +195,7 @@ void main() {
     light += spot_light(n);
 #endif
 #ifdef LAMPS
-    light += lamp_light(n, v_world);
+    light += v_lamps;
 #endif
     o_color = vec4(mix(albedo * light + v_emit, u_fog_color, v_fog), 1.0);
 #else
@@ -212,9 +221,9 @@ void main() {
 )";
 
 // Street lamps and the garage's lights: each a ball of light fading to nothing at its
-// range, brightest on the faces turned to it and below it. Per pixel in the high preset;
-// per vertex in the low one, where a software renderer's fragment stage has no time to
-// spare: there the roads are built of cells small enough to show a lamp's pool.
+// range, brightest on the faces turned to it and below it. Worked out per vertex in both
+// presets: per pixel, four of them cost a software renderer more than the rest of the
+// picture. The roads are built of cells small enough to show a lamp's pool.
 const char* const lamp_functions = R"(
 uniform highp vec4 u_lamp_pos[4];  // where, and 1 / range squared
 uniform vec3 u_lamp_color[4];
@@ -251,15 +260,14 @@ std::string head(unsigned f) {
     if (f & feature_shadow) h += "#define SHADOW\n";
     if (f & feature_spot) h += "#define SPOT\n";
     if (f & feature_lamps) h += "#define LAMPS\n";
-    // What is lit per pixel by a light near it needs the pixel's place in the world.
-    if ((f & feature_spot) || ((f & feature_lamps) && (f & feature_pixel_light))) h += "#define LOCAL_LIGHT\n";
+    if (f & feature_spot) h += "#define LOCAL_LIGHT\n";
     return h;
 }
 }  // namespace
 
 std::string scene_vertex_shader(unsigned f) {
     std::string s = head(f) + scene_vs_body;
-    if ((f & feature_lamps) && !(f & feature_pixel_light)) s.insert(s.find("void main() {"), lamp_functions);
+    if (f & feature_lamps) s.insert(s.find("void main() {"), lamp_functions);
     if (f & feature_textured) {
         // The uv pair rides along only where a texture is sampled.
         s.insert(s.find("void main() {"), "out vec2 v_uv;\n");
@@ -270,7 +278,6 @@ std::string scene_vertex_shader(unsigned f) {
 
 std::string scene_fragment_shader(unsigned f) {
     std::string s = head(f) + scene_fs_body;
-    if ((f & feature_lamps) && (f & feature_pixel_light)) s.insert(s.find("out vec4 o_color;"), lamp_functions);
     if (f & feature_textured) s.insert(s.find("out vec4 o_color;"), "in vec2 v_uv;\n");
     return s;
 }
