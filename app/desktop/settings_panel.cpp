@@ -49,8 +49,9 @@ int settings_panel::draw(player_settings& s, input_bindings& b, bool captions_on
     // the screen's edges: a phone's screen is small in points.
     const float text_scale = std::clamp(0.5f * scale, touch_ ? 0.45f : 0.3f, 0.9f);
     const float text_px = (font ? font->FontSize : 13.0f) * text_scale;
-    const ImVec2 size = touch_ ? ImVec2(std::min(screen.x * 0.94f, 45 * text_px), std::min(screen.y * 0.94f, 32 * text_px))
-                               : ImVec2(std::min(screen.x * 0.9f, 900.0f * scale), std::min(screen.y * 0.9f, 640.0f * scale));
+    const ImVec2 size =
+        touch_ ? ImVec2(std::min(screen.x * 0.94f, 45 * text_px), std::min(screen.y * 0.94f, 32 * text_px))
+               : ImVec2(std::min(screen.x * 0.9f, 900.0f * scale), std::min(screen.y * 0.9f, 640.0f * scale));
     ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.95f);

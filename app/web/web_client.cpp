@@ -235,7 +235,8 @@ void web_client::frame() {
     req_ = {};
     front_end::tell_sound_heard(rt, heard);
     settings_->apply(rt, *input_, view_->minimap(), audio_.get());
-    if (desktop::render_quality q; desktop::parse_quality(settings_->settings().quality, q)) view_->gfx().set_quality(q);
+    if (desktop::render_quality q; desktop::parse_quality(settings_->settings().quality, q))
+        view_->gfx().set_quality(q);
 
     const glm::vec2 screen = css_size();
     input_->apply(rt, view_->ui(), steering_pointer(), screen, dt);

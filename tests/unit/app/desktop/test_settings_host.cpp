@@ -53,6 +53,8 @@ TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
 
         EXPECT_TRUE(press(host, "F3", rt, input));
         EXPECT_TRUE(host.panel().is_open());
+        EXPECT_TRUE(host.key("F3", true, true, rt, input)) << "F3 held down";
+        EXPECT_TRUE(host.panel().is_open()) << "a held F3 does not close it again";
         EXPECT_DOUBLE_EQ(rt.time_scale(), 0.0) << "the level waits behind the panel";
         EXPECT_TRUE(press(host, "W", rt, input)) << "the game does not see keys meant for the panel";
         host.panel().choose(desktop::action::horn);
