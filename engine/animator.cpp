@@ -28,6 +28,14 @@ float animator::progress() const {
     return std::max(0.0f, 1.0f - (played_ - duration - hold) / duration);
 }
 
+void animator::rewind() {
+    // A clip never played has its object at rest already, and perhaps no rest pose read.
+    if (played_ <= 0.0f) return;
+    played_ = 0.0f;
+    owner().set_local_position(rest_position_);
+    owner().set_local_rotation(rest_rotation_);
+}
+
 void animator::on_enable() {
     // A clip that went back to rest plays again.
     if (hold >= 0 && played_ >= duration * 2 + hold) played_ = 0.0f;

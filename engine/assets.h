@@ -35,6 +35,10 @@ public:
     std::string file;     // under assets/sounds/
     double length = 1.0;  // seconds
     std::string caption;  // shown for spoken prompts when captions are on
+    // The clip's place in the mix, on top of its source's volume: the sources' volumes are
+    // the game's own (an engine's limits, say), and files of one kind are levelled alike,
+    // so how loud a kind of sound sits against the others is set here.
+    float gain = 1.0f;
     // Looped recordings of one sound at points across a range (an engine at idle, at
     // low, mid and high revs), in rising order of `at` (0..1). A player that can mix
     // plays them all and weighs them by the source's layer position; `file` is what one
@@ -42,6 +46,7 @@ public:
     struct layer {
         std::string file;
         float at = 0.0f;
+        float gain = 1.0f;  // how loud this recording sits against the others
         bool operator==(const layer&) const = default;
     };
     std::vector<layer> layers;

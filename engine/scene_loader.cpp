@@ -323,6 +323,8 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                 }
                 if (!a->file.empty() && !safe_relative(a->file))
                     fail(at, "file: must name a file inside the assets folder");
+                if (def.contains("gain") && !(read_float(def["gain"], a->gain) && a->gain >= 0.0f && a->gain <= 4.0f))
+                    fail(at, "gain: expected a number from 0 to 4");
                 if (def.contains("layers")) {
                     const json& ls = def["layers"];
                     if (!ls.is_array() || ls.empty()) fail(at, "layers: expected a list of {\"file\", \"at\"}");
@@ -336,6 +338,9 @@ void scene_loader::read_assets(const json& j, const std::string& where) {
                         }
                         l.file = ls[i]["file"].get<std::string>();
                         if (!safe_relative(l.file)) fail(lat, "file: must name a file inside the assets folder");
+                        if (ls[i].contains("gain") &&
+                            !(read_float(ls[i]["gain"], l.gain) && l.gain >= 0.0f && l.gain <= 4.0f))
+                            fail(lat, "gain: expected a number from 0 to 4");
                         if (!(l.at >= 0.0f && l.at <= 1.0f)) fail(lat, "at: expected a number from 0 to 1");
                         // The cross-fade needs each layer above the one before it.
                         else if (!a->layers.empty() && !(l.at > a->layers.back().at))

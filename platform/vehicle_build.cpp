@@ -12,6 +12,7 @@ void vehicle_build::describe(engine::type_builder<vehicle_build>& t) {
     t.field("lateral_g", &vehicle_build::lateral_g);
     t.field("steer_seconds", &vehicle_build::steer_seconds);
     t.field("brake_deceleration", &vehicle_build::brake_deceleration);
+    t.field("reverse_gear", &vehicle_build::reverse_gear);
 }
 
 HR_COMPONENT_AS(vehicle_build, "vehicle_build")

@@ -22,6 +22,9 @@ public:
     float lateral_g = 0.3f;           // sideways pull of a full input at speed, in g
     float steer_seconds = 1.5f;       // keys and buttons: centre to full lock at a crawl
     float brake_deceleration = 6.5f;  // m/s² the full brake asks of the wheels
+    // Drive force per unit of torque in reverse: a heavier body has a lower reverse gear,
+    // so that each backs up at about the same pace.
+    float reverse_gear = 1.6f;
 
     static void describe(engine::type_builder<vehicle_build>& t);
 };

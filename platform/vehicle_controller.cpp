@@ -23,7 +23,6 @@ namespace {
 // the lowest gear runs up to about 15 km/h before it shifts, the top one to about 80.
 constexpr std::array<float, vehicle_controller::gear_count> gear_force{2.0f, 1.4f, 1.0f, 0.75f, 0.58f, 0.45f};
 constexpr float rpm_per_force = 240.0f;
-constexpr float reverse_force = 1.6f;
 constexpr float reverse_top_speed = 9.5f / 3.6f;
 constexpr float shift_pause = 0.5f;
 // Below this (m/s) the vehicle counts as standing.
@@ -154,6 +153,7 @@ bool vehicle_controller::take_build() {
     lateral_g = found->lateral_g;
     steer_seconds = found->steer_seconds;
     brake_deceleration = found->brake_deceleration;
+    reverse_gear = found->reverse_gear;
     if (auto* rb = body(); rb && found->mass > 0.0f) rb->mass = found->mass;
     return wheels;
 }
@@ -168,7 +168,13 @@ void vehicle_controller::physics_step() {
     if (take_build()) drop_rig();
     // No heavy vehicle covers this in one step.
     const glm::vec3 place = owner().position();
-    if (placed_ && glm::length(place - last_place_) > 8.0f) ++relocations_;
+    if (placed_ && glm::length(place - last_place_) > 8.0f) {
+        ++relocations_;
+        // Put down on the new place: a fall (off the edge of the world, say) would carry
+        // it through the ground there. The speed on the road is kept.
+        const glm::vec3 v = rb->velocity();
+        rb->set_velocity({v.x, 0.0f, v.z});
+    }
     last_place_ = place;
     placed_ = true;
     if (rig_ && (&rig_->rb != rb || rig_->generation != rb->native_generation())) drop_rig();
@@ -229,7 +235,7 @@ void vehicle_controller::drive(float dt) {
         if (drive_in > 0.0f)
             force = road_rpm < max_rpm ? drive_in * t * gear_force[gear_] : 0.0f;
         else
-            force = -v_fwd < reverse_top_speed ? drive_in * t * reverse_force : 0.0f;
+            force = -v_fwd < reverse_top_speed ? drive_in * t * reverse_gear : 0.0f;
     }
 
     const float mass = chassis.getInvMass() > 0 ? 1.0f / chassis.getInvMass() : 0.0f;
@@ -336,6 +342,7 @@ void vehicle_controller::describe(engine::type_builder<vehicle_controller>& t) {
     t.field("lateral_g", &vehicle_controller::lateral_g);
     t.field("steer_seconds", &vehicle_controller::steer_seconds);
     t.field("brake_deceleration", &vehicle_controller::brake_deceleration);
+    t.field("reverse_gear", &vehicle_controller::reverse_gear);
     t.field("steering_help", &vehicle_controller::steering_help);
     t.field("turbo_factor", &vehicle_controller::turbo_factor);
     t.field("wheel_meshes", &vehicle_controller::wheel_meshes).optional();

@@ -75,6 +75,7 @@ public:
     // Keys and buttons: seconds from the centre to full lock at a crawl, for front ends.
     float steer_seconds = 1.5f;
     float brake_deceleration = 6.5f;  // m/s² at full brake
+    float reverse_gear = 1.6f;        // drive force per unit of torque in reverse
     bool steering_help = true;
     float turbo_factor = 1.5f;
     // Objects drawn as the wheels, in wheel order (front left, front right, rear left,

@@ -23,6 +23,11 @@ public:
     bool face_travel = true;  // turn the object's +z toward where it goes
 
     void set_speed(float s) { speed = s; }
+    // Heads for the first waypoint again, also after a run without `loop` has finished.
+    void restart() {
+        next_ = 0;
+        finished_ = false;
+    }
     // The waypoint it is heading for.
     std::size_t target_index() const { return next_; }
     bool finished() const { return finished_; }

@@ -48,6 +48,8 @@ tool_packages=(
   xvfb xauth
   # `make art`: the models, made headless in Blender, whose glTF exporter needs numpy.
   blender python3-numpy
+  # Play-testing the client in a window under Xvfb with scripted keys.
+  xdotool
 )
 
 chosen=("${packages[@]}")

@@ -86,36 +86,39 @@ door() {
 door door_open 70 -2
 door door_close 55 -6
 
-# Ambience, looped quietly for as long as its part of the world is shown (6 and 12 s);
-# their slow swells go a whole number of times round a loop, so the join does not swell.
-# Town: far-off traffic, a low hum that swells and settles. Countryside: wind in the
-# grass and a few birds.
-sx -n "${raw[@]}" "$tmp/town.wav" synth 6.2 brownnoise vol 0.5 lowpass 500 highpass 40 tremolo 0.1666667 40
-sx -n "${raw[@]}" "$tmp/hum.wav" synth 6.2 pinknoise vol 0.2 bandpass 1200 1.5q tremolo 0.3333333 50
+# Ambience: a bed looped quietly for as long as its part of the world is shown, with
+# calls on top that the scene's sound_scatter places at random times (birds over the
+# countryside; cars, a horn far off in the town), so nothing comes round at a period the
+# ear can catch. The beds' slow swells go a whole number of times round a loop, so the
+# join does not swell. Town: far-off traffic, a low hum that swells and settles (10 s).
+# Countryside: wind in the grass (12 s).
+sx -n "${raw[@]}" "$tmp/town.wav" synth 10.2 brownnoise vol 0.5 lowpass 500 highpass 40 tremolo 0.2 40
+sx -n "${raw[@]}" "$tmp/hum.wav" synth 10.2 pinknoise vol 0.2 bandpass 1200 1.5q tremolo 0.3 50
 sx -m -v 1 "$tmp/town.wav" -v 1 "$tmp/hum.wav" "$tmp/town_mix.wav"
-loop "$tmp/town_mix.wav" "$tmp/town_loop.wav" 132300 4410
+loop "$tmp/town_mix.wav" "$tmp/town_loop.wav" 220500 4410
 level "$tmp/town_loop.wav" "$out/ambience_town.wav" -30
-# The countryside's loop is twice as long, its birds at uneven times and notes, so that
-# their repeat is not heard as a pattern.
 sx -n "${raw[@]}" "$tmp/wind.wav" synth 12.2 pinknoise vol 0.5 bandpass 500 0.6q tremolo 0.1666667 60
-birds=()
-chirp() {
-    sx -n "${raw[@]}" "$tmp/c$1.wav" synth "$4" sine "$2" vol 0.08 fade h 0.01 "$4" 0.05 \
-        pad "$3" "$(awk -v p="$3" -v l="$4" 'BEGIN { print 12.2 - l - p }')"
-    birds+=(-v 1 "$tmp/c$1.wav")
-}
-chirp 1 3800-4400 0.6 0.09
-chirp 2 4100-3600 0.78 0.09
-chirp 3 3900-4500 2.9 0.07
-chirp 4 4300-3800 4.4 0.11
-chirp 5 4000-4600 4.55 0.08
-chirp 6 3500-3900 7.1 0.12
-chirp 7 4600-4100 8.35 0.06
-chirp 8 4600-4100 8.47 0.06
-chirp 9 3700-4300 10.6 0.1
-sx -m -v 1 "$tmp/wind.wav" "${birds[@]}" "$tmp/country.wav"
-loop "$tmp/country.wav" "$tmp/country_loop.wav" 264600 4410
+loop "$tmp/wind.wav" "$tmp/country_loop.wav" 264600 4410
 level "$tmp/country_loop.wav" "$out/ambience_country.wav" -30
+# Bird calls, each its own file, starting and ending at rest: a double chirp, a trill, a
+# falling whistle with a short answer, a rising warble. The scatter varies their pitch.
+call() { sx "$tmp/$1.wav" "${fmt[@]}" "$out/$1.wav" highpass 1500 fade h 0.005 0 0.02 pad 0.01 0.02 norm -6; }
+chirp() { echo "synth $1 sine $2 fade h 0.008 $1 0.03"; }
+# shellcheck disable=SC2046
+sx -n "${raw[@]}" "$tmp/bird_chirp.wav" $(chirp 0.08 3800-4500) pad 0 0.06 : $(chirp 0.09 3900-4700)
+sx -n "${raw[@]}" "$tmp/bird_trill.wav" synth 0.5 sine 4200-3900 tremolo 27 95 fade h 0.05 0.5 0.12
+# shellcheck disable=SC2046
+sx -n "${raw[@]}" "$tmp/bird_whistle.wav" $(chirp 0.32 3200-2500) pad 0 0.09 : $(chirp 0.1 2900)
+sx -n "${raw[@]}" "$tmp/bird_warble.wav" synth 0.45 sine 3300-4300 synth 0.45 sine amod 16 40 fade h 0.04 0.45 0.1
+for b in bird_chirp bird_trill bird_whistle bird_warble; do call "$b"; done
+# The town's calls: a car passing on a road further off (its tyres' roar rising and
+# falling away, no engine note close enough to hear) and a short horn a few streets away.
+sx -n "${raw[@]}" "$tmp/far_car.wav" synth 3 brownnoise vol 0.5 lowpass 700 highpass 60 synth 3 sine amod 0.1667 100 \
+    fade h 0.8 3 1.4
+level "$tmp/far_car.wav" "$out/traffic_far.wav" -24
+sx -n "${raw[@]}" "$tmp/far_horn.wav" synth 0.35 sawtooth 370 sawtooth 466 remix - vol 0.3 lowpass 900 lowpass 900 \
+    fade h 0.03 0.35 0.12 pad 0 0.3 reverb 40 50 60
+sx "$tmp/far_horn.wav" "${fmt[@]}" "$out/horn_far.wav" trim 0 0.6 fade h 0 0.6 0.2 norm -6
 
 # Spoken prompts (their captions are set on the clips in the scenes). Festival's HTS
 # voice, trimmed, then coloured for where it comes from: the navigation voice plain, the
@@ -139,8 +142,9 @@ navigation please "Please mind the road."
 pa door_prompt "Please open the door for the passengers."
 pa announcement "Next stop: Market Square. Please hold on while the bus is moving."
 
-# The seat-belt warning loops while the belt is open: two chime tones, the words, a pause.
-sx -n "${raw[@]}" "$tmp/chime.wav" synth 0.5 sine 740 vol 0.5 fade p 0 0.5 0.45 : synth 0.6 sine 587 vol 0.5 fade p 0 0.6 0.55
+# The seat-belt warning loops while the belt is open: two chime tones (no louder than the
+# words, which the chime would otherwise drown), the words, a pause.
+sx -n "${raw[@]}" "$tmp/chime.wav" synth 0.5 sine 740 vol 0.2 fade p 0 0.5 0.45 : synth 0.6 sine 587 vol 0.2 fade p 0 0.6 0.55
 speak seat_belt "Please fasten your seat belt."; trimmed seat_belt
 sx "$tmp/seat_belt_t.wav" "$tmp/seat_belt_v.wav" highpass 150 lowpass 5000 rate 22050
 sx "$tmp/chime.wav" "$tmp/seat_belt_v.wav" "$tmp/seat_belt_c.wav" pad 0 1.2

@@ -5,6 +5,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "app/desktop/wav_file.h"
@@ -43,6 +44,49 @@ bool audio_player::open(std::string& message) {
     context_ = ctx;
     alListenerf(AL_GAIN, 1.0f);
     return true;
+}
+
+namespace {
+
+// ALC_SOFT_loopback, looked up at run time (the browser's OpenAL has none). The values
+// are the extension's own.
+using loopback_open_fn = ALCdevice* (*)(const ALCchar*);
+using render_fn = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+constexpr ALCint alc_format_channels = 0x1990, alc_format_type = 0x1991, alc_mono = 0x1500, alc_short = 0x1402;
+
+}  // namespace
+
+bool audio_player::open_loopback(int rate, std::string& message) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        message = "this OpenAL has no loopback device";
+        return false;
+    }
+    auto open_fn = reinterpret_cast<loopback_open_fn>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    render_ = reinterpret_cast<void*>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ALCdevice* dev = open_fn && render_ ? open_fn(nullptr) : nullptr;
+    if (!dev) {
+        message = "the loopback device does not open";
+        return false;
+    }
+    const ALCint attrs[] = {ALC_FREQUENCY, rate, alc_format_channels, alc_mono, alc_format_type, alc_short, 0};
+    ALCcontext* ctx = alcCreateContext(dev, attrs);
+    if (!ctx || !alcMakeContextCurrent(ctx)) {
+        if (ctx) alcDestroyContext(ctx);
+        alcCloseDevice(dev);
+        message = "the loopback device does not mix mono 16-bit at " + std::to_string(rate) + " Hz";
+        return false;
+    }
+    device_ = dev;
+    context_ = ctx;
+    alListenerf(AL_GAIN, 1.0f);
+    return true;
+}
+
+void audio_player::render(std::vector<std::int16_t>& out, int samples) {
+    if (!render_ || !device_ || samples <= 0) return;
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(samples));
+    reinterpret_cast<render_fn>(render_)(static_cast<ALCdevice*>(device_), out.data() + at, samples);
 }
 
 std::filesystem::path audio_player::clip_path(const std::filesystem::path& assets_dir, const engine::audio_clip& c) {
@@ -151,15 +195,24 @@ void audio_player::start(voice& v, engine::runtime& rt, const engine::audio_sour
     if (!ready.empty()) alSourcePlayv(ALsizei(ready.size()), ready.data());
 }
 
+std::vector<float> audio_player::gains(const engine::audio_source& src) {
+    if (!src.clip) return {};
+    const float v = std::isfinite(src.volume) ? std::clamp(src.volume, 0.0f, 4.0f) : 0.0f;
+    const float base = v * src.clip->gain;
+    if (src.clip->layers.empty()) return {std::min(base, 1.0f)};
+    std::vector<float> g = src.clip->layer_weights(src.layer_position);
+    for (std::size_t i = 0; i < g.size(); ++i) g[i] = std::min(base * g[i] * src.clip->layers[i].gain, 1.0f);
+    return g;
+}
+
 void audio_player::follow(voice& v, const engine::audio_source& src) {
-    const float gain = std::clamp(src.volume, 0.0f, 4.0f);
     const float pitch = std::clamp(src.pitch, 0.1f, 4.0f);
     const bool layered = !src.clip->layers.empty() && src.clip->layers.size() == v.sources.size();
-    const std::vector<float> w = layered ? src.clip->layer_weights(src.layer_position) : std::vector<float>{};
+    const std::vector<float> g = gains(src);
     for (std::size_t i = 0; i < v.sources.size(); ++i) {
         // Layers always loop: they are the running sound, which the engine stops.
         alSourcei(v.sources[i], AL_LOOPING, (src.loop || layered) ? AL_TRUE : AL_FALSE);
-        alSourcef(v.sources[i], AL_GAIN, layered ? gain * w[i] : gain);
+        alSourcef(v.sources[i], AL_GAIN, layered ? g[i] : g.front());
         alSourcef(v.sources[i], AL_PITCH, pitch);
     }
 }

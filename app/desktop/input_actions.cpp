@@ -13,6 +13,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/desktop/ad_overlay.h"
 #include "engine/button.h"
 #include "engine/device.h"
 #include "engine/object.h"
@@ -29,6 +30,15 @@ namespace desktop {
 namespace {
 
 // [SECTION] The cab keys' game actions and lookups
+
+// A full-screen advert stands between the player and the game, as on a phone, where it
+// takes the screen and every touch: the game gets no keys, buttons or sticks meanwhile.
+bool advert_covers(engine::runtime& rt) { return ad_screen::of(rt).full_screen != ad_screen::full::none; }
+
+// What the window itself does with a key, advert or not.
+bool client_action(action a) {
+    return a == action::help || a == action::fullscreen || a == action::screenshot || a == action::captions;
+}
 
 // The game's action each cab key stands for.
 std::optional<front_end::action> game_action(action a) {
@@ -164,6 +174,7 @@ void input_actions::release_all(engine::runtime& rt) {
 // [SECTION] Keys by name and pad buttons, the menu focus
 
 void input_actions::key(action a, bool down, engine::runtime& rt, client_requests& out) {
+    if (down && !client_action(a) && advert_covers(rt)) return;
     if (down)
         held_.insert(a);
     else
@@ -221,6 +232,7 @@ void input_actions::move_focus(engine::runtime& rt, int dir) {
 }
 
 void input_actions::pad(pad_button b, bool down, engine::runtime& rt) {
+    if (down && advert_covers(rt)) return;
     if (menu_mode(rt)) {
         if (!down) return;
         if (b == pad_button::dpad_down || b == pad_button::dpad_right)
@@ -369,6 +381,11 @@ void input_actions::look(engine::runtime& rt, const ui_layer& ui, const pointer_
 void input_actions::apply(engine::runtime& rt, const ui_layer& ui, const pointer_input& p, glm::vec2 screen,
                           double real_dt) {
     ui_ = &ui;
+    // What was held when the advert came up is let go, as a touch the advert takes.
+    if (advert_covers(rt)) {
+        release_all(rt);
+        return;
+    }
     if (!menu_mode(rt)) look(rt, ui, p, float(real_dt));
     if (menu_mode(rt)) {
         if (focus_) {

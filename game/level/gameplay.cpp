@@ -21,6 +21,8 @@
 #include "game/ads/AdsService.h"
 #include "game/flow/mainmanu.h"
 #include "game/flow/store_keys.h"
+#include "game/world/toool.h"
+#include "game/world/train.h"
 #include "platform/control_mode_switch.h"
 
 namespace {
@@ -43,6 +45,8 @@ constexpr sound_limits cab_sound{0.227f, 1.27f, 0.05f, 0.2f};
 constexpr sound_limits outside_sound{0.75f, 1.75f, 1.143f, 0.306f};
 
 constexpr double completion_wait = 6.0;
+// Touches of one obstacle closer together than this are one bump: one chance.
+constexpr double bump_seconds = 1.0;
 constexpr double failure_wait = 4.0;
 
 // A two-state cab control: its key flips between 0 and 1 at each press, and the control
@@ -391,6 +395,10 @@ void gameplay::breek() {
 
 void gameplay::re_born() {
     relocate(re);
+    // The crossing behind the vehicle brings its train again on the next pass.
+    if (auto* crossing = owner().get_component<train>()) crossing->rearm();
+    // A booth left unpaid holds the vehicle again when it gets back there.
+    if (auto* booth = owner().get_component<toool>()) booth->rearm();
     // Back at the spawn point the town and the countryside look as they did on arrival,
     // and the volumes that hid or showed them on the way out work again.
     if (!arrival_.taken) return;
@@ -527,6 +535,11 @@ void gameplay::trigger_left(engine::object& other) {
 
 void gameplay::collision_began(engine::object& other) {
     if (other.compare_tag("parkingfail")) {
+        const double now = rt().game_time();
+        const bool same_bump = &other == bumped_ && now - bumped_at_ < bump_seconds;
+        bumped_ = &other;
+        bumped_at_ = now;
+        if (same_bump) return;
         rt().dev().vibrate();
         --fail_count;
         if (fail_count <= 0) {

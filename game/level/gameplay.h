@@ -243,4 +243,9 @@ private:
     } arrival_;
     std::vector<engine::object*> passed_env_volumes_;
     void passed_env_volume(engine::object& volume);
+
+    // The marked obstacle last touched and when (game time): a vehicle pushed against it
+    // rocks off and on again, and that is still the one bump.
+    const engine::object* bumped_ = nullptr;
+    double bumped_at_ = 0.0;
 };

@@ -61,6 +61,18 @@ void toool::trigger_entered(engine::object& other) {
     other.set_active(false);
     freeze(true);
     tool_panel->set_active(true);
+    unpaid_ = &other;
+    holding_ = true;
+}
+
+void toool::rearm() {
+    if (!holding_) return;
+    holding_ = false;
+    tool_panel->set_active(false);
+    cash_txt->set_active(false);
+    ad_txt->set_active(false);
+    freeze(false);
+    unpaid_->set_active(true);
 }
 
 void toool::coin() {
@@ -72,6 +84,8 @@ void toool::coin() {
         return;
     }
     store.write(store_keys::coins, coins - toll);
+    unpaid_ = nullptr;
+    holding_ = false;
     tool_panel->set_active(false);
     begin(load_toolup());
 }
@@ -94,6 +108,10 @@ void toool::rewrd() {
 
 void toool::physics_step() {
     if (AdsService::r_count.load() != 2) return;
+    // A video earned after RESET pays the booth the vehicle left: it does not hold it again.
+    if (unpaid_) unpaid_->set_active(false);
+    unpaid_ = nullptr;
+    holding_ = false;
     freeze(false);
     tool_panel->set_active(false);
     door_sound->play();

@@ -1,6 +1,7 @@
 // The toll booth, on the player's vehicle: the "toolcube" volume before a barrier holds
 // the vehicle and opens the toll panel; 100 coins, or a watched rewarded video, lift
-// the barrier of the level and let the vehicle go.
+// the barrier of the level and let the vehicle go. RESET (`gameplay::re_born`) while the
+// vehicle waits at a booth unpaid lets it go and arms the booth again.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
 
     void coin();
     void rewrd();
+    // Called by RESET: a vehicle held at a booth it has not paid is let go, the panel
+    // closes and the booth holds it again when it gets there. A paid booth stays open.
+    void rearm();
 
     static void describe(engine::type_builder<toool>& t);
 
@@ -44,4 +48,9 @@ private:
     // The barrier of the current pick level, or none (level 10, parking mode).
     engine::animator* barrier() const;
     void freeze(bool on);
+
+    // The volume of the booth the vehicle reached and has not paid yet, and whether it
+    // holds the vehicle now (RESET lets it go).
+    engine::object* unpaid_ = nullptr;
+    bool holding_ = false;
 };

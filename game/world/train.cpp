@@ -3,6 +3,7 @@
 
 #include "engine/object.h"
 #include "game/flow/mainmanu.h"
+#include "platform/waypoint_follower.h"
 
 void train::describe(engine::type_builder<train>& t) {
     t.field("traain", &train::traain);
@@ -21,8 +22,10 @@ void train::start() {
 
 void train::trigger_entered(engine::object& other) {
     if (!other.compare_tag("traincube")) return;
+    if (!armed_.taken) armed_ = {true, stp_8->active_self(), traain->local_position(), traain->local_rotation()};
     t_sound->set_active(true);
     other.set_active(false);
+    passed_volumes_.push_back(&other);
     switch (mainmanu::pk_levelno) {
         case 1:
         case 5:
@@ -41,7 +44,9 @@ void train::trigger_entered(engine::object& other) {
 }
 
 engine::sequence train::load_train() {
+    const std::uint32_t arming = arming_;
     co_await engine::wait(20.0);
+    if (arming != arming_) co_return;
     traain->set_active(false);
     b1->set_enabled(true);
     b2->set_enabled(true);
@@ -49,8 +54,29 @@ engine::sequence train::load_train() {
     green_light->set_active(true);
     red_light->set_active(false);
     co_await engine::wait(2.0);
+    if (arming != arming_) co_return;
     b1->set_enabled(false);
     b2->set_enabled(false);
+}
+
+void train::rearm() {
+    if (!armed_.taken) return;
+    ++arming_;
+    traain->set_active(false);
+    traain->set_local_position(armed_.train_position);
+    traain->set_local_rotation(armed_.train_rotation);
+    // The train runs its line from the start again when it is next shown.
+    if (auto* line = traain->get_component<platform::waypoint_follower>()) line->restart();
+    t_sound->set_active(false);
+    green_light->set_active(false);
+    red_light->set_active(true);
+    b1->set_enabled(false);
+    b2->set_enabled(false);
+    b1->rewind();
+    b2->rewind();
+    stp_8->set_active(armed_.stp_8);
+    for (auto* v : passed_volumes_) v->set_active(true);
+    passed_volumes_.clear();
 }
 
 HR_COMPONENT(train)

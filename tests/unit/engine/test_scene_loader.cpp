@@ -130,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\", \"at\": 0.5}, {\"file\": "
                    "\"b.wav\", \"at\": 0.5}]}}}, \"objects\": []}",
                    "assets.clips.e.layers.1: at: must be above the layer before"},
+        fault_case{"clip_gain_negative", "!{\"assets\": {\"clips\": {\"e\": {\"gain\": -1}}}, \"objects\": []}",
+                   "assets.clips.e: gain: expected a number from 0 to 4"},
+        fault_case{"clip_gain_text", "!{\"assets\": {\"clips\": {\"e\": {\"gain\": \"loud\"}}}, \"objects\": []}",
+                   "assets.clips.e: gain: expected a number from 0 to 4"},
+        fault_case{"clip_layer_gain_too_high",
+                   "!{\"assets\": {\"clips\": {\"e\": {\"layers\": [{\"file\": \"a.wav\", \"at\": 0, \"gain\": "
+                   "5}]}}}, \"objects\": []}",
+                   "assets.clips.e.layers.0: gain: expected a number from 0 to 4"},
         fault_case{"ambient_beyond_float", "!{\"render\": {\"ambient\": 1e300}, \"objects\": []}",
                    "render: ambient: expected a finite number"},
         fault_case{"integer_two_to_the_63",

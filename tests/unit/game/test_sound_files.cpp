@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 struct shipped_clip {
     std::string name, file, where;
     double length = 1.0;
+    float gain = 1.0f;  // its place in the mix
     bool spoken = false;
     std::vector<std::string> layers;
 };
@@ -31,7 +32,19 @@ struct shipped_clip {
 struct shipped_sounds {
     std::vector<shipped_clip> clips;
     std::set<std::string> looped_clips;  // played by a source with "loop": true
+    // Each source of the driving scene: its clip and its volume in the scene.
+    std::vector<std::pair<std::string, float>> driving_sources;
 };
+
+void find_sources(const nlohmann::json& j, std::vector<std::pair<std::string, float>>& out) {
+    if (j.is_object()) {
+        if (j.value("type", "") == "audio_source" && j.contains("clip") && j["clip"].is_string())
+            out.push_back({j["clip"].get<std::string>(), j.value("volume", 1.0f)});
+        for (auto& [k, v] : j.items()) find_sources(v, out);
+    } else if (j.is_array()) {
+        for (auto& v : j) find_sources(v, out);
+    }
+}
 
 void find_looped(const nlohmann::json& j, std::set<std::string>& out) {
     if (j.is_object()) {
@@ -53,6 +66,8 @@ const shipped_sounds& shipped() {
             std::ifstream in(e.path());
             const auto j = nlohmann::json::parse(in);
             find_looped(j, out.looped_clips);
+            if (e.path().filename() != "mainmanu.json" && e.path().filename() != "start.json")
+                find_sources(j, out.driving_sources);
             if (!j.contains("assets") || !j["assets"].contains("clips")) continue;
             for (auto& [name, def] : j["assets"]["clips"].items()) {
                 shipped_clip c;
@@ -60,6 +75,7 @@ const shipped_sounds& shipped() {
                 c.where = fs::relative(e.path(), assets).string();
                 c.file = def.value("file", "");
                 c.length = def.value("length", 1.0);
+                c.gain = def.value("gain", 1.0f);
                 c.spoken = !def.value("caption", "").empty();
                 if (def.contains("layers"))
                     for (auto& l : def["layers"]) c.layers.push_back(l.value("file", ""));
@@ -230,6 +246,53 @@ TEST(sound_files, levelled_sounds_sit_in_their_loudness_range) {
         if (it != by_file.end() && done.insert(c.file).second) check(c.file, *it->second);
     }
     EXPECT_GE(checked, 5 + 8 + 6);
+}
+
+// How loud a sound is heard: the RMS of its loudest 0.4 s (the whole of a shorter one),
+// which is how loud a prompt or a horn seems, at its clip's gain and its source's volume.
+double heard_db(const desktop::wav_data& w, double gain) {
+    const std::size_t n = w.samples.size(), k = std::min(n, std::size_t(w.rate * 2 / 5));
+    double sum = 0, best = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += double(w.samples[i]) * w.samples[i];
+        if (i >= k) sum -= double(w.samples[i - k]) * w.samples[i - k];
+        if (i + 1 >= k) best = std::max(best, sum);
+    }
+    const double r = k && best > 0 ? std::sqrt(best / double(k)) / 32768.0 * gain : 0.0;
+    return r > 0 ? 20.0 * std::log10(r) : -200.0;
+}
+
+// The spoken prompts stand above every other sound of the driving scene, by 4 dB or more
+// as each is heard, whatever plays under them: the horn, the beepers, the alarm, the
+// train, the doors. The engine's loudness is the vehicle controller's and is measured in
+// the game's own mix (test_game_mix.cpp); so is the ambience's place under it.
+TEST(sound_files, spoken_prompts_stand_above_every_other_sound_of_the_driving_scene) {
+    std::map<std::string, const shipped_clip*> by_name;
+    for (auto& c : shipped().clips) by_name[c.name] = &c;
+    double quietest_prompt = 0, loudest_other = -200;
+    std::string loudest;
+    int prompts = 0, others = 0;
+    for (auto& [clip, volume] : shipped().driving_sources) {
+        auto it = by_name.find(clip);
+        ASSERT_NE(it, by_name.end()) << clip;
+        const shipped_clip& c = *it->second;
+        if (!c.layers.empty()) continue;
+        const double db = heard_db(load(c.file), double(c.gain) * volume);
+        if (c.spoken) {
+            quietest_prompt = std::min(quietest_prompt, db);
+            ++prompts;
+        } else {
+            ++others;
+            if (db > loudest_other) {
+                loudest_other = db;
+                loudest = clip;
+            }
+        }
+    }
+    EXPECT_GE(prompts, 5);
+    EXPECT_GE(others, 20);
+    EXPECT_GE(quietest_prompt - loudest_other, 4.0)
+        << "the quietest prompt at " << quietest_prompt << " dBFS, " << loudest << " at " << loudest_other;
 }
 
 }  // namespace

@@ -262,6 +262,17 @@ TEST_F(vehicle_controller, a_respawn_teleport_keeps_the_vehicle_state) {
     EXPECT_GT(car->speed_kmh(), 5.0f);
 }
 
+TEST_F(vehicle_controller, a_relocation_ends_a_fall_and_keeps_the_road_speed) {
+    car->body()->set_velocity({0, -120, 8});
+    car->owner().set_position({100, 1, 100});
+    steps(1);
+    EXPECT_EQ(car->relocations(), 1);
+    EXPECT_GT(car->body()->velocity().y, -1.0f) << "the fall does not go on through the ground";
+    EXPECT_NEAR(car->body()->velocity().z, 8.0f, 0.5f);
+    seconds(1);
+    EXPECT_GT(height(), 0.6f);
+}
+
 }  // namespace
 
 namespace {

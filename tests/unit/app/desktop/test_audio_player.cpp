@@ -1,5 +1,7 @@
 // Sound through OpenAL Soft's wave-file writer: a horn press must be heard, a listener
 // volume of 0 must silence it, and a layered engine must sound the layer its revs ask for.
+// Through its loopback device (mixed only when asked, so exact): a clip's and a layer's
+// gain set how loud a source is heard.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -210,6 +212,73 @@ TEST_F(audio_player, listener_volume_zero_is_silent) {
     const desktop::wav_data w = captured();
     EXPECT_GT(w.seconds(), 0.3);
     EXPECT_EQ(desktop::peak(w), 0);
+}
+
+// The gain of each OpenAL source: the source's volume times its clip's gain, a layer's
+// weight and its own gain; OpenAL holds a source at 1, so the table does too.
+TEST_F(audio_player, a_sources_gain_is_its_volume_times_its_clip_and_layer_gains) {
+    engine::audio_clip plain("p");
+    engine::audio_clip layered("l");
+    layered.layers = {{"low.wav", 0.0f, 1.0f}, {"high.wav", 1.0f, 0.5f}};
+    engine::audio_source src;
+    struct row {
+        const char* what;
+        engine::audio_clip* clip;
+        float clip_gain, volume, position;
+        std::vector<float> want;
+    };
+    const float half_power = std::sqrt(0.5f);
+    const row rows[] = {
+        {"a plain clip", &plain, 0.4f, 0.5f, 0.0f, {0.2f}},
+        {"held at 1", &plain, 1.0f, 3.0f, 0.0f, {1.0f}},
+        {"no volume", &plain, 2.0f, std::nanf(""), 0.0f, {0.0f}},
+        {"the low layer alone", &layered, 2.0f, 0.25f, 0.0f, {0.5f, 0.0f}},
+        {"half way: each layer's weight and gain",
+         &layered,
+         2.0f,
+         0.25f,
+         0.5f,
+         {0.5f * half_power, 0.25f * half_power}},
+        {"the high layer held at 1", &layered, 4.0f, 4.0f, 1.0f, {0.0f, 1.0f}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.clip->gain = r.clip_gain;
+        src.clip = r.clip;
+        src.volume = r.volume;
+        src.layer_position = r.position;
+        const std::vector<float> g = desktop::audio_player::gains(src);
+        ASSERT_EQ(g.size(), r.want.size());
+        for (std::size_t i = 0; i < g.size(); ++i) EXPECT_NEAR(g[i], r.want[i], 1e-5) << "source " << i;
+    }
+}
+
+// What comes out follows the gains: a quarter of the clip gain, or half the volume times
+// half the gain, is 12 dB down.
+TEST_F(audio_player, the_loopback_mix_follows_the_clip_gain_and_the_volume) {
+    desktop::audio_player p;
+    std::string msg;
+    ASSERT_TRUE(p.open_loopback(22050, msg)) << msg;
+    auto* horn = rt_->find_object("/horn")->get_component<engine::audio_source>();
+    auto level = [&](float clip_gain, float volume) {
+        horn->clip->gain = clip_gain;
+        horn->volume = volume;
+        std::vector<std::int16_t> s;
+        for (int f = 0; f < 30; ++f) {
+            rt_->frame(1.0 / 60.0);
+            p.update(*rt_);
+            p.render(s, 22050 / 60);
+        }
+        s.erase(s.begin(), s.begin() + 22050 / 10);  // the gain's ramp
+        double sum = 0;
+        for (auto v : s) sum += double(v) * v;
+        return 10 * std::log10(sum / double(s.size()));
+    };
+    horn->play();
+    const double full = level(1.0f, 1.0f);
+    EXPECT_NEAR(full - level(0.25f, 1.0f), 12.04, 0.3);
+    EXPECT_NEAR(full - level(0.5f, 0.5f), 12.04, 0.3);
+    EXPECT_NEAR(full - level(1.0f, 1.0f), 0.0, 0.1);
 }
 
 TEST_F(audio_player, clip_paths_and_captions) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/desktop/input_router.h"
@@ -11,6 +12,7 @@
 #include "engine/image.h"
 #include "engine/ui_rect.h"
 #include "platform/control_mode_switch.h"
+#include "platform/install_ads.h"
 #include "platform/vehicle_controller.h"
 #include "support/engine_fixture.h"
 #include "support/temp_folder.h"
@@ -175,6 +177,54 @@ TEST_F(input_router, focus_loss_lets_go_of_everything) {
     EXPECT_FLOAT_EQ(vehicle_->steer, 0.0f);
     apply(0.2);
     EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f) << "a key released while the window was away is not held";
+}
+
+TEST_F(input_router, a_full_screen_advert_takes_the_keys_until_it_closes) {
+    platform::ad_settings ads;
+    ads.fill = true;
+    ads.latency = 0.0;
+    platform::install_ads(*rt_, ads);
+    auto* net = rt_->service<platform::ad_network>();
+    ASSERT_NE(net, nullptr);
+    auto ad = net->create_interstitial("inter-unit");
+    ad->load(net->build_request());
+    for (int i = 0; i < 10 && !ad->is_loaded(); ++i) frames(1);
+    ASSERT_TRUE(ad->is_loaded());
+    bound_button("engine", "startbus");
+
+    // Accelerating as the advert comes up: the vehicle is let go at once.
+    send(SDLK_UP, true);
+    apply(0.1);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 1.0f);
+    ad->show();
+    frames(1);
+    ASSERT_EQ(net->interstitial_state(), platform::interstitial_ad::state::shown);
+    apply(0.1);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f);
+    send(SDLK_UP, false);
+    // Keys pressed over it drive nothing and press nothing; the window's own still work.
+    take();
+    send(SDLK_w, true);
+    send(SDLK_RIGHT, true);
+    send(SDLK_e, true);
+    apply(0.5);
+    frames(1);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 0.0f);
+    EXPECT_FLOAT_EQ(vehicle_->steer, 0.0f);
+    const auto pressed = take();
+    EXPECT_EQ(std::count(pressed.begin(), pressed.end(), "engine.poke"), 0) << "the engine key pressed nothing";
+    send(SDLK_F12, true);
+    EXPECT_TRUE(requests_.screenshot);
+    send(SDLK_w, false);
+    send(SDLK_RIGHT, false);
+    send(SDLK_e, false);
+
+    net->player_close();
+    frames(1);
+    send(SDLK_w, true);
+    apply(0.1);
+    EXPECT_FLOAT_EQ(vehicle_->throttle, 1.0f) << "after the advert the keys drive again";
+    send(SDLK_w, false);
 }
 
 TEST_F(input_router, client_keys_are_requests) {
