@@ -3,7 +3,8 @@
 # fail mark: the physics layer against bare Bullet, the headless autopilot's speed and
 # memory, the driving scene's load, the start to the first physics step, the desktop
 # client's frame times and memory on the software renderer in both picture presets, in a
-# window and off screen, its start to the first frame, the empty engine frame.
+# window and off screen (and the low one at dusk, headlights and street lamps lit), its
+# start to the first frame, the empty engine frame.
 # Builds an optimised tree of its own (CMake preset "bench", build/bench). Whole-process
 # figures are the median of N runs (--runs N, default 3). The table is printed at the end
 # and kept in build/bench/results.txt. Not part of `make test`: figures depend on the
@@ -118,9 +119,12 @@ for i in $(seq "$RUNS"); do
     # cores, as a modest phone would have, and `high` on every core; each with SDL's
     # offscreen driver and in a real window under Xvfb (what a player's desktop does,
     # buffer swaps included).
-    for cfg in low_offscreen low_window high_offscreen high_window; do
+    for cfg in low_offscreen low_window high_offscreen high_window low_dusk; do
         quality=${cfg%%_*}
         where=${cfg#*_}
+        level=()
+        # Pick level 2 at dusk, headlights on: the street lamps' and headlights' light.
+        [ "$where" = dusk ] && where=offscreen && level=(env HEAVYROUTE_BENCH_LEVEL=2)
         if [ "$where" = window ] && ! command -v xvfb-run >/dev/null; then
             [ "$i" = 1 ] && echo "   xvfb-run is missing: no window figures"
             continue
@@ -128,7 +132,7 @@ for i in $(seq "$RUNS"); do
         echo "== run $i of $RUNS: desktop client, $quality, $where, 1280x720, software renderer, 600 frames"
         out="$WORK/client_${cfg}_$i.txt"
         mkdir -p "$WORK/client_data_$i"
-        client "$quality" "$where" /usr/bin/time -v "$GAME" --assets "$ASSETS" --data-dir "$WORK/client_data_$i" \
+        client "$quality" "$where" "${level[@]}" /usr/bin/time -v "$GAME" --assets "$ASSETS" --data-dir "$WORK/client_data_$i" \
             --no-sound --size 1280x720 --quality "$quality" --bench-frames 600 >"$out" 2>&1
         rc=$?
         [ $rc -eq 0 ] || echo "   exit code $rc: $(grep -v '^\s' "$out" | tail -n 2)"
@@ -232,7 +236,8 @@ s2f, unit = bench_runs("scene.json", "start_to_first_step", "real_time")
 row("  the same, in process (reference)", to_ms(s2f, unit), "ms", "-", None, "bench_scene_load, no process start")
 
 for cfg, label in (("low_offscreen", "low, 2 threads, offscreen"), ("low_window", "low, 2 threads, window"),
-                   ("high_offscreen", "high, all threads, offscreen"), ("high_window", "high, all threads, window")):
+                   ("high_offscreen", "high, all threads, offscreen"), ("high_window", "high, all threads, window"),
+                   ("low_dusk", "low, 2 threads, offscreen, dusk")):
     low = cfg.startswith("low")
     row(f"client frame, {label}: median", numbers(f"client_{cfg}_median"), "ms", "<= 16.7", lambda v: v <= 16.7,
         "1280x720, software renderer, --bench-frames 600")

@@ -28,6 +28,8 @@ float animator::progress() const {
     return std::max(0.0f, 1.0f - (played_ - duration - hold) / duration);
 }
 
+bool animator::returning() const { return hold >= 0 && played_ > duration + hold && progress() > 0; }
+
 void animator::rewind() {
     // A clip never played has its object at rest already, and perhaps no rest pose read.
     if (played_ <= 0.0f) return;

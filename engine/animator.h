@@ -21,6 +21,8 @@ public:
     float hold = -1.0f;       // seconds at the end pose before going back; < 0 stays
     // 0 at rest, 1 at the end pose.
     float progress() const;
+    // On the way back from the end pose to rest (a door closing).
+    bool returning() const;
     // Back at the rest pose at once, to play from there when next enabled.
     void rewind();
     static void describe(type_builder<animator>& t);

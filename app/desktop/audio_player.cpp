@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "app/desktop/ad_overlay.h"
 #include "app/desktop/wav_file.h"
 #include "engine/assets.h"
 #include "engine/audio_source.h"
@@ -229,7 +230,11 @@ void audio_player::forget_run() {
 
 void audio_player::update(engine::runtime& rt) {
     if (!context_) return;
-    alListenerf(AL_GAIN, std::clamp(rt.listener_volume(), 0.0f, 1.0f) * std::clamp(volume_, 0.0f, 1.0f));
+    // A full-screen advert holds the phone's sound as it holds the screen: the game under
+    // it goes on, unheard, and is heard again once the advert closes.
+    const bool advert = ad_screen::of(rt).full_screen != ad_screen::full::none;
+    alListenerf(AL_GAIN,
+                advert ? 0.0f : std::clamp(rt.listener_volume(), 0.0f, 1.0f) * std::clamp(volume_, 0.0f, 1.0f));
     finish_releases(false);
     std::set<const engine::audio_source*> seen;
     for (auto* src : rt.find_all<engine::audio_source>()) {

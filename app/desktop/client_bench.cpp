@@ -1,5 +1,5 @@
 // The desktop client's frame benchmark (`heavyroute --bench-frames`): a scripted drive
-// through pick level 1 with the bus, each frame timed, then the medians, the CPU time
+// through pick level 1 (or HEAVYROUTE_BENCH_LEVEL) with the bus, each frame timed, then the medians, the CPU time
 // over all threads and the peak memory.
 #include <GLES3/gl3.h>
 #include <sys/resource.h>
@@ -13,6 +13,7 @@
 #include "app/desktop/bench_drive.h"
 #include "app/desktop/client.h"
 #include "app/desktop/frame_stats.h"
+#include "app/desktop/input_actions.h"
 #include "app/desktop/renderer.h"
 #include "app/headless/first_step.h"
 #include "engine/runtime.h"
@@ -43,6 +44,14 @@ int client::bench(int frames) {
         return 1;
     }
     const std::string level = front_end::level_scene;
+    // HEAVYROUTE_BENCH_LEVEL picks another pick level (2 is the dusk one, with the
+    // headlights' and street lamps' light), driven the same way with the headlights on.
+    const char* chosen = std::getenv("HEAVYROUTE_BENCH_LEVEL");
+    const int pick_level = chosen ? std::atoi(chosen) : 1;
+    if (pick_level > 1 && pick_level <= front_end::levels_per_mode) {
+        front_end::choose_level({1, pick_level}, 1);
+        rt_->load_scene(level);
+    }
     const double dt = 1.0 / 60.0;
     frame_stats stats;
     using clock = std::chrono::steady_clock;
@@ -51,6 +60,7 @@ int client::bench(int frames) {
     double cpu_start = cpu_seconds();
     for (int n = 0; n < frames + bench_warm_up_frames; ++n) {
         steer_bench_drive(*rt_, n);
+        if (n == 6 && pick_level > 1) input_actions::press_bound(*rt_, front_end::action::headlights);
         const auto t0 = clock::now();
         if (!step(dt)) break;
         glFinish();

@@ -123,12 +123,32 @@ private:
 
 using shape_fn = std::function<void(builder&, glm::vec3 h)>;  // h: half size
 
+// The low preset lights per vertex, lamps too: a road's surface and edge lines are laid
+// in cells a few metres long, so a street lamp's pool shows on them.
+constexpr float road_cell = 8.0f;
+
 void road(builder& b, glm::vec3 h) {
-    b.box({-h.x, -h.y, -h.z}, {h.x, h.y, h.z}, {asphalt.r, asphalt.g, asphalt.b, 0.15f});
+    const glm::vec4 surface{asphalt.r, asphalt.g, asphalt.b, 0.15f};
+    const int cells = std::max(1, int(std::ceil(h.z * 2 / road_cell)));
+    const float step = h.z * 2 / float(cells);
+    // The box's sides and bottom; its top in cells, each half of the road's width.
+    const glm::vec3 lo = -h, hi = h;
+    const glm::vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                            {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+    b.quad(p[0], p[3], p[2], p[1], surface);
+    b.quad(p[4], p[5], p[6], p[7], surface);
+    b.quad(p[0], p[4], p[7], p[3], surface);
+    b.quad(p[1], p[2], p[6], p[5], surface);
+    b.quad(p[0], p[1], p[5], p[4], surface);
     const float y = h.y + 0.01f;
     const float line = std::max(0.1f, h.x * 0.02f);
-    b.flat(-h.x * 0.94f, -h.z, -h.x * 0.94f + line, h.z, y, white);
-    b.flat(h.x * 0.94f - line, -h.z, h.x * 0.94f, h.z, y, white);
+    for (int i = 0; i < cells; ++i) {
+        const float z0 = -h.z + step * float(i), z1 = z0 + step;
+        b.flat(-h.x, z0, 0.0f, z1, h.y, surface);
+        b.flat(0.0f, z0, h.x, z1, h.y, surface);
+        b.flat(-h.x * 0.94f, z0, -h.x * 0.94f + line, z1, y, white);
+        b.flat(h.x * 0.94f - line, z0, h.x * 0.94f, z1, y, white);
+    }
     const float dash = 3.0f, gap = 3.0f;
     for (float z = -h.z; z + dash <= h.z; z += dash + gap) b.flat(-line * 0.5f, z, line * 0.5f, z + dash, y, yellow);
 }

@@ -179,6 +179,9 @@ const renderer::scene_uniforms* renderer::program(unsigned features, std::string
     u.spot_dir = loc("u_spot_dir");
     u.spot_color = loc("u_spot_color");
     u.spot_cone = loc("u_spot_cone");
+    u.lamp_pos = loc("u_lamp_pos");
+    u.lamp_color = loc("u_lamp_color");
+    u.lamps = loc("u_lamps");
     glUseProgram(u.program);
     if (u.tex >= 0) glUniform1i(u.tex, 0);
     if (u.shadow >= 0) glUniform1i(u.shadow, 1);
@@ -516,8 +519,13 @@ void renderer::gather_light(engine::runtime& rt) {
     light_ = {};
     const engine::light* sun = nullptr;
     const engine::light* spot = nullptr;
+    std::vector<const engine::light*> points;
     for (auto* l : rt.find_all<engine::light>()) {
         if (!l->active_and_enabled()) continue;
+        if (l->point()) {
+            points.push_back(l);
+            continue;
+        }
         if (l->spot() ? spot : sun) continue;
         (l->spot() ? spot : sun) = l;
     }
@@ -536,6 +544,12 @@ void renderer::gather_light(engine::runtime& rt) {
         light_.spot_color = spot->color * spot->intensity * light_.night;
         const float half = glm::radians(std::clamp(spot->spot_angle, 1.0f, 170.0f)) * 0.5f;
         light_.spot_cone = {std::cos(half), std::cos(half * 0.6f), 1.0f / std::max(spot->range, 0.1f)};
+    }
+    // Street lamps come on as the light goes, as the lamps' and windows' glow does.
+    const float lamps_on = std::clamp((light_.night - 0.3f) / 0.4f, 0.0f, 1.0f);
+    for (const engine::light* l : points) {
+        const glm::vec3 c = l->color * l->intensity * (l->kind == "lamp" ? lamps_on : 1.0f);
+        if (glm::length(c) > 0.01f && l->range > 0.1f) light_.lamps.push_back({l->owner().position(), c, l->range});
     }
     light_.shadow = quality_ == render_quality::high && light_.sun && depth_program_ &&
                     program(feature_pixel_light | feature_shadow);
@@ -686,18 +700,45 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
         glm::mix(glm::vec3(1.0f), glm::mix(horizon, top, 0.3f), 0.35f) * std::clamp(ai * 0.36f, 0.0f, 1.2f);
     // Lamps and windows glow warm as the light goes.
     const glm::vec3 glow = glm::vec3(1.0f, 0.78f, 0.42f) * (light_.night * 0.9f);
-    const unsigned base = (quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u) |
-                          (light_.spot ? unsigned(feature_spot) : 0u);
-    const unsigned shadow = light_.shadow ? unsigned(feature_shadow) : 0u;
-    // By [shadowed][textured].
-    const scene_uniforms* variant[2][2] = {{program(base), program(base | feature_textured)},
-                                           {program(base | shadow), program(base | shadow | feature_textured)}};
-    // A variant this context cannot compile falls back to the plain light of the low
-    // preset, which init() has compiled.
-    for (unsigned s = 0; s < 2; ++s)
-        for (unsigned t = 0; t < 2; ++t)
-            if (!variant[s][t]) variant[s][t] = program(t ? feature_textured : 0u);
-    for (const scene_uniforms* u : {variant[0][0], variant[0][1], variant[1][0], variant[1][1]}) {
+    // Frustum side planes in view space, for culling by bounding sphere.
+    const float tan_y = std::tan(glm::radians(cam.field_of_view) * 0.5f), tan_x = tan_y * aspect;
+    const float ny = 1.0f / std::sqrt(1 + tan_y * tan_y), nx = 1.0f / std::sqrt(1 + tan_x * tan_x);
+    auto outside = [&](glm::vec3 centre, float r) {
+        return centre.z - r > far || centre.z + r < near || std::fabs(centre.x) * nx - centre.z * tan_x * nx > r ||
+               std::fabs(centre.y) * ny - centre.z * tan_y * ny > r;
+    };
+
+    // The four point lights nearest the eye whose light reaches into the view; only what
+    // they reach is drawn with them.
+    struct chosen_lamp {
+        glm::vec3 pos;
+        float range;
+        float distance;
+        glm::vec3 color;
+    };
+    std::vector<chosen_lamp> lamps;
+    for (const auto& l : light_.lamps)
+        if (!outside(glm::vec3(view * glm::vec4(l.pos, 1.0f)), l.range))
+            lamps.push_back({l.pos, l.range, glm::length(l.pos - eye_pos), l.color});
+    std::sort(lamps.begin(), lamps.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
+    if (lamps.size() > 4) lamps.resize(4);
+    if (cam.target_texture.empty()) stats_.lamps = int(lamps.size());
+    glm::vec4 lamp_pos[4]{};
+    glm::vec3 lamp_color[4]{};
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        lamp_pos[i] = glm::vec4(lamps[i].pos, 1.0f / (lamps[i].range * lamps[i].range));
+        lamp_color[i] = lamps[i].color;
+    }
+
+    const unsigned base = quality_ == render_quality::high ? unsigned(feature_pixel_light) : 0u;
+    // Each variant the view draws with, its uniforms set the first time it is wanted.
+    const scene_uniforms* ready[scene_variants] = {};
+    auto variant = [&](unsigned f) {
+        if (ready[f]) return ready[f];
+        // A variant this context cannot compile falls back to the plain light of the
+        // low preset, which init() has compiled.
+        const scene_uniforms* u = program(f);
+        if (!u) u = program(f & feature_textured);
         glUseProgram(u->program);
         glUniform3fv(u->light_dir, 1, glm::value_ptr(light_.sun_dir));
         glUniform3fv(u->light_color, 1, glm::value_ptr(light_.sun_color));
@@ -711,22 +752,23 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
             glUniform3fv(u->spot_color, 1, glm::value_ptr(light_.spot_color));
             glUniform3fv(u->spot_cone, 1, glm::value_ptr(light_.spot_cone));
         }
-    }
+        if (u->lamps >= 0) {
+            glUniform4fv(u->lamp_pos, 4, glm::value_ptr(lamp_pos[0]));
+            glUniform3fv(u->lamp_color, 4, glm::value_ptr(lamp_color[0]));
+            glUniform1i(u->lamps, int(lamps.size()));
+        }
+        return ready[f] = u;
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, light_.shadow ? shadow_depth_ : 0);
     glActiveTexture(GL_TEXTURE0);
-
-    // Frustum side planes in view space, for culling by bounding sphere.
-    const float tan_y = std::tan(glm::radians(cam.field_of_view) * 0.5f), tan_x = tan_y * aspect;
-    const float ny = 1.0f / std::sqrt(1 + tan_y * tan_y), nx = 1.0f / std::sqrt(1 + tan_x * tan_x);
 
     // Nearest first: hidden fragments then fail the depth test before they are shaded.
     visible_.clear();
     for (const drawable& d : drawables_) {
         const glm::vec3 centre = glm::vec3(view * d.model[3]);
         const float r = d.mesh->radius * d.scale;
-        if (centre.z - r > far || centre.z + r < near || std::fabs(centre.x) * nx - centre.z * tan_x * nx > r ||
-            std::fabs(centre.y) * ny - centre.z * tan_y * ny > r) {
+        if (outside(centre, r)) {
             ++stats_.culled;
             continue;
         }
@@ -746,7 +788,18 @@ void renderer::draw_view(engine::runtime& rt, const engine::camera& cam, int wid
     const scene_uniforms* u = nullptr;
     for (const auto& [dp, depth] : visible_) {
         const drawable& d = *dp;
-        const scene_uniforms* want = variant[light_.shadow && d.in_shadow_map ? 1 : 0][d.texture ? 1 : 0];
+        // The headlights and lamps only for what lies within their reach.
+        const float r = d.mesh->radius * d.scale;
+        auto reaches = [&](glm::vec3 from, float range) {
+            const glm::vec3 gap = glm::vec3(d.model[3]) - from;
+            return glm::dot(gap, gap) < (range + r) * (range + r);
+        };
+        unsigned f = base | (d.texture ? unsigned(feature_textured) : 0u);
+        if (light_.shadow && d.in_shadow_map) f |= feature_shadow;
+        if (light_.spot && reaches(light_.spot_pos, 1.0f / light_.spot_cone.z)) f |= feature_spot;
+        if (std::any_of(lamps.begin(), lamps.end(), [&](const chosen_lamp& l) { return reaches(l.pos, l.range); }))
+            f |= feature_lamps;
+        const scene_uniforms* want = variant(f);
         if (want != u) {
             u = want;
             glUseProgram(u->program);

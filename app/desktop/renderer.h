@@ -1,9 +1,10 @@
 // The 3D view on OpenGL ES 3.0 (and WebGL 2): the sky gradient of the scene's sky
 // material with the sun's disc, then every active mesh renderer lit by the sun (the first
-// active directional light), the scene's ambient intensity and, when it is dark, the
-// first active spot light (the headlights); parts that are lamps or windows glow then,
-// and distance fog fades everything toward the horizon's colour. Drawn from every active
-// camera in depth order.
+// active directional light), the scene's ambient intensity, the four nearest point
+// lights (the garage's lights; street lamps, which come on as it gets dark) and, when it
+// is dark, the first active spot light (the headlights); parts that are lamps or windows
+// glow then, and distance fog fades everything toward the horizon's colour. Drawn from
+// every active camera in depth order.
 //
 // Two presets: `low` lights per vertex and casts no shadows; `high` lights per pixel and
 // casts the sun's shadows from one shadow map over the ground around where the screen's
@@ -27,6 +28,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "app/desktop/scene_shaders.h"
 
 namespace engine {
 class runtime;
@@ -52,6 +55,7 @@ struct render_stats {
     int culled = 0;
     int shadow_draws = 0;  // into the shadow map
     bool spot = false;     // the headlights lit this frame
+    int lamps = 0;         // point lights lighting the screen's view
 };
 
 class renderer {
@@ -125,7 +129,7 @@ private:
         unsigned program = 0;
         int mvp = -1, model = -1, normal_mat = -1, color = -1, emissive = -1, glow = -1, tex = -1, light_dir = -1,
             light_color = -1, ambient = -1, fog_color = -1, fog_range = -1, shadow = -1, shadow_mvp = -1, spot_pos = -1,
-            spot_dir = -1, spot_color = -1, spot_cone = -1;
+            spot_dir = -1, spot_color = -1, spot_cone = -1, lamp_pos = -1, lamp_color = -1, lamps = -1;
     };
     // The scene shader in a variant; compiled when first needed.
     const scene_uniforms* program(unsigned features, std::string* error = nullptr);
@@ -143,12 +147,17 @@ private:
         glm::vec3 spot_pos{0.0f}, spot_dir{0.0f, 0.0f, 1.0f}, spot_color{0.0f}, spot_cone{0.0f};
         bool shadow = false;
         glm::mat4 shadow_vp{1.0f};
+        struct lamp {
+            glm::vec3 pos, color;
+            float range;
+        };
+        std::vector<lamp> lamps;  // every point light that shines this frame
     };
     void gather_light(engine::runtime& rt);
 
     render_quality quality_ = render_quality::high;
-    scene_uniforms programs_[16];
-    bool failed_[16] = {};
+    scene_uniforms programs_[scene_variants];
+    bool failed_[scene_variants] = {};
     frame_light light_;
     unsigned sky_program_ = 0, sky_vao_ = 0, stretched_sampler_ = 0, depth_program_ = 0, sun_program_ = 0;
     int depth_mvp_ = -1;

@@ -30,6 +30,9 @@ out float v_fog;
 out vec3 v_normal;
 out vec3 v_fixed;  // unlit; everything when untextured
 out vec3 v_emit;
+#ifdef LAMPS
+out vec3 v_lamps;  // the lamps' light, worked out per vertex
+#endif
 #ifdef TEXTURED
 out vec3 v_paint;  // unlit painted share, times the texture
 #endif
@@ -38,7 +41,7 @@ out vec3 v_base;   // lit and fogged fixed parts; everything when untextured
 #ifdef TEXTURED
 out vec3 v_painted;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
 out vec3 v_fixed;  // unlit, fogged: what the headlights light
 #ifdef TEXTURED
 out vec3 v_paint;
@@ -49,7 +52,7 @@ out vec3 v_paint;
 uniform mat4 u_shadow_mvp;
 out highp vec3 v_shadow;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
 out highp vec3 v_world;
 #endif
 void main() {
@@ -63,12 +66,15 @@ void main() {
 #ifdef SHADOW
     v_shadow = (u_shadow_mvp * vec4(a_pos, 1.0)).xyz;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
     v_world = (u_model * vec4(a_pos, 1.0)).xyz;
 #endif
 #ifdef PIXEL_LIGHT
     v_normal = n;
     v_emit = emit;
+#ifdef LAMPS
+    v_lamps = lamp_light(n, (u_model * vec4(a_pos, 1.0)).xyz);
+#endif
 #ifdef TEXTURED
     v_fixed = fixed_part;
     v_paint = painted;
@@ -79,17 +85,20 @@ void main() {
     float diffuse = max(dot(n, -u_light_dir), 0.0);
     // A little light from above even in the shade keeps the faces apart.
     vec3 light = u_ambient * (0.75 + 0.25 * n.y) + u_light_color * diffuse;
+#ifdef LAMPS
+    light += lamp_light(n, (u_model * vec4(a_pos, 1.0)).xyz);
+#endif
     float clear = 1.0 - v_fog;
 #ifdef TEXTURED
     v_base = (fixed_part * light + emit) * clear + u_fog_color * v_fog;
     v_painted = painted * light * clear;
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
     v_fixed = fixed_part * clear;
     v_paint = painted * clear;
 #endif
 #else
     v_base = mix((fixed_part + painted) * light + emit, u_fog_color, v_fog);
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
     v_fixed = (fixed_part + painted) * clear;
 #endif
 #endif
@@ -104,6 +113,9 @@ in float v_fog;
 in vec3 v_normal;
 in vec3 v_fixed;
 in vec3 v_emit;
+#ifdef LAMPS
+in vec3 v_lamps;
+#endif
 #ifdef TEXTURED
 in vec3 v_paint;
 #endif
@@ -117,7 +129,7 @@ in vec3 v_base;
 #ifdef TEXTURED
 in vec3 v_painted;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
 in vec3 v_fixed;
 #ifdef TEXTURED
 in vec3 v_paint;
@@ -131,8 +143,10 @@ uniform sampler2D u_tex;
 in highp vec3 v_shadow;
 uniform highp sampler2DShadow u_shadow;
 #endif
-#ifdef SPOT
+#ifdef LOCAL_LIGHT
 in highp vec3 v_world;
+#endif
+#ifdef SPOT
 uniform highp vec3 u_spot_pos;
 uniform vec3 u_spot_dir;
 uniform vec3 u_spot_color;
@@ -180,6 +194,9 @@ void main() {
 #ifdef SPOT
     light += spot_light(n);
 #endif
+#ifdef LAMPS
+    light += v_lamps;
+#endif
     o_color = vec4(mix(albedo * light + v_emit, u_fog_color, v_fog), 1.0);
 #else
 #ifdef TEXTURED
@@ -187,15 +204,47 @@ void main() {
 #else
     vec3 c = v_base;
 #endif
+#ifdef LOCAL_LIGHT
+    vec3 local = vec3(0.0);
 #ifdef SPOT
+    local += spot_light();
+#endif
 #ifdef TEXTURED
-    c += (v_fixed + v_paint * t) * spot_light();
+    c += (v_fixed + v_paint * t) * local;
 #else
-    c += v_fixed * spot_light();
+    c += v_fixed * local;
 #endif
 #endif
     o_color = vec4(c, 1.0);
 #endif
+}
+)";
+
+// Street lamps and the garage's lights: each a ball of light fading to nothing at its
+// range, brightest on the faces turned to it and below it. Worked out per vertex in both
+// presets: per pixel, four of them cost a software renderer more than the rest of the
+// picture. The roads are built of cells small enough to show a lamp's pool.
+const char* const lamp_functions = R"(
+uniform highp vec4 u_lamp_pos[4];  // where, and 1 / range squared
+uniform vec3 u_lamp_color[4];
+uniform int u_lamps;
+vec3 one_lamp(vec3 n, highp vec3 p, highp vec4 at, vec3 color) {
+    highp vec3 d = at.xyz - p;
+    highp float q = dot(d, d);
+    float f = max(1.0 - q * at.w, 0.0);
+    vec3 l = d * inversesqrt(max(q, 0.01));
+    // Lamps hang over what they light: little goes up past the lamp's shade.
+    f *= clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0) * clamp(l.y * 1.5 + 0.3, 0.0, 1.0);
+    return color * (f * f);
+}
+// Written out, not looped: a software renderer runs a loop over a uniform array much
+// slower than the same steps one after another.
+vec3 lamp_light(vec3 n, highp vec3 p) {
+    vec3 sum = one_lamp(n, p, u_lamp_pos[0], u_lamp_color[0]);
+    if (u_lamps > 1) sum += one_lamp(n, p, u_lamp_pos[1], u_lamp_color[1]);
+    if (u_lamps > 2) sum += one_lamp(n, p, u_lamp_pos[2], u_lamp_color[2]);
+    if (u_lamps > 3) sum += one_lamp(n, p, u_lamp_pos[3], u_lamp_color[3]);
+    return sum;
 }
 )";
 
@@ -210,12 +259,15 @@ std::string head(unsigned f) {
     if (f & feature_pixel_light) h += "#define PIXEL_LIGHT\n";
     if (f & feature_shadow) h += "#define SHADOW\n";
     if (f & feature_spot) h += "#define SPOT\n";
+    if (f & feature_lamps) h += "#define LAMPS\n";
+    if (f & feature_spot) h += "#define LOCAL_LIGHT\n";
     return h;
 }
 }  // namespace
 
 std::string scene_vertex_shader(unsigned f) {
     std::string s = head(f) + scene_vs_body;
+    if (f & feature_lamps) s.insert(s.find("void main() {"), lamp_functions);
     if (f & feature_textured) {
         // The uv pair rides along only where a texture is sampled.
         s.insert(s.find("void main() {"), "out vec2 v_uv;\n");

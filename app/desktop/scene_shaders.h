@@ -4,7 +4,8 @@
 // The scene shader comes in variants by feature bits, so that each frame pays only for
 // what it shows: a textured or plain surface; light per vertex (the low preset: faces are
 // flat, so the sun lights them the same) or per pixel (the high preset, for smooth
-// models); the sun's shadow map; the headlights' cone.
+// models); the sun's shadow map; the headlights' cone; the nearest
+// few lamps (street lamps by night, the garage's lights).
 #pragma once
 
 #include <string>
@@ -16,8 +17,9 @@ enum scene_feature : unsigned {
     feature_pixel_light = 2,
     feature_shadow = 4,  // only with feature_pixel_light
     feature_spot = 8,
+    feature_lamps = 16,  // up to four point lights
 };
-constexpr unsigned scene_variants = 16;
+constexpr unsigned scene_variants = 32;
 // Whether a combination of bits is one the renderer draws with.
 bool scene_variant_used(unsigned features);
 

@@ -19,7 +19,7 @@ public:
     engine::audio_source* close_sound = nullptr;
     // The door prompt: it falls silent once the door opens.
     engine::audio_source* prompt = nullptr;
-    // Shown while the passengers board: the people walking in.
+    // Shown while the passengers board: the open doorway they go in by.
     engine::object* boarding = nullptr;
     // The "arrive" volume, inactive until the passengers are in.
     engine::object* arrive = nullptr;

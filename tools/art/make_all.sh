@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 out=../../assets/models
 mkdir -p "$out"
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(bus truck tractor cars train crossing booth props buildings garage cab parking shelter)
+[ ${#names[@]} -eq 0 ] && names=(bus truck tractor cars train crossing booth props people buildings garage cab parking shelter)
 for n in "${names[@]}"; do
   log=$(mktemp)
   if ! blender -b --factory-startup -P "$n.py" -- "$out/$n.glb" >"$log" 2>&1 || ! grep -q "Finished glTF 2.0 export" "$log"; then

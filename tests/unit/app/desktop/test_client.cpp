@@ -25,6 +25,7 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/desktop/ad_overlay.h"
@@ -33,6 +34,7 @@
 #include "app/desktop/ui_layer.h"
 #include "app/headless/autopilot_tour.h"
 #include "engine/camera.h"
+#include "engine/light.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
@@ -349,6 +351,91 @@ TEST_F(client, lit_headlight_brightens_the_road_ahead_at_dusk) {
     rt().render().ambient_intensity = 2.3f;
     frames(1);
     EXPECT_FALSE(c_->gfx().stats().spot);
+}
+
+// The game's own headlight, as the player's vehicle carries it.
+glm::vec3 game_headlight_colour() {
+    std::ifstream in(std::filesystem::path(HR_SOURCE_ASSETS) / "scenes/gameplay/player.json");
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    glm::vec3 found{-1.0f};
+    std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& j) {
+        if (j.is_object() && j.value("type", "") == "light" && j.value("kind", "") == "spot" && j.contains("color"))
+            found = {j["color"][0].get<float>(), j["color"][1].get<float>(), j["color"][2].get<float>()};
+        if (j.is_structured())
+            for (const auto& v : j) look(v);
+    };
+    look(scene);
+    return found;
+}
+
+TEST_F(client, headlight_beam_on_the_road_is_a_warm_white) {
+    clear_view();
+    rt().render().ambient_intensity = 0.4f;
+    obj("/d_light").set_active(false);
+    obj("/street_lamp").set_active(false);
+    obj("/Camera").set_position({0.0f, 9.0f, -16.0f});
+    const glm::vec3 beam = game_headlight_colour();
+    ASSERT_GE(beam.r, 0.0f) << "no spot light in the player's scene";
+    obj("/bus/headlight").get_component<engine::light>()->color = beam;
+    // What the beam adds to the grey road ahead, colour by colour.
+    const glm::ivec2 p = on_screen({-2.5f, 0.1f, 15.0f});
+    const desktop::screen_rect square{{float(p.x - 3), float(p.y - 3)}, {float(p.x + 4), float(p.y + 4)}};
+    auto mean = [&](const desktop::frame_pixels& f) {
+        glm::vec3 sum(0.0f);
+        for (int y = int(square.min.y); y < int(square.max.y); ++y)
+            for (int x = int(square.min.x); x < int(square.max.x); ++x) {
+                const rgb c = colour(f, x, y);
+                sum += glm::vec3(c.r, c.g, c.b);
+            }
+        return sum / 49.0f;
+    };
+    for (auto q : {desktop::render_quality::low, desktop::render_quality::high}) {
+        SCOPED_TRACE(desktop::quality_name(q));
+        c_->gfx().set_quality(q);
+        obj("/bus/headlight").set_active(false);
+        frames(2);
+        const glm::vec3 dark = mean(picture());
+        obj("/bus/headlight").set_active(true);
+        frames(2);
+        const glm::vec3 added = mean(picture()) - dark;
+        ASSERT_GT(added.r, 0.15f);
+        // Red and green near-equal (no yellow or green cast), blue a little below them.
+        EXPECT_NEAR(added.g, added.r, added.r * 0.04f) << "red " << added.r << ", green " << added.g;
+        EXPECT_GT(added.b, added.r * 0.85f) << "red " << added.r << ", blue " << added.b;
+        EXPECT_LE(added.b, added.r * 1.02f) << "a cold blue beam";
+    }
+}
+
+TEST_F(client, street_lamp_lights_the_road_under_it_by_night_only) {
+    clear_view();
+    obj("/Camera").set_position({0.0f, 9.0f, -16.0f});
+    // On the road below the lamp; and the road beside the bus, beyond its reach.
+    const glm::vec3 under{-4.0f, 0.1f, 24.0f}, away{-3.5f, 0.1f, -2.0f};
+    struct row {
+        const char* when;
+        float ambient;
+        bool lit;
+    };
+    for (auto q : {desktop::render_quality::low, desktop::render_quality::high})
+        for (const row& r : {row{"night", 0.4f, true}, row{"day", 2.3f, false}}) {
+            SCOPED_TRACE(std::string(desktop::quality_name(q)) + " by " + r.when);
+            c_->gfx().set_quality(q);
+            rt().render().ambient_intensity = r.ambient;
+            obj("/d_light").set_active(!r.lit);
+            obj("/street_lamp").set_active(false);
+            frames(2);
+            const auto off = picture();
+            obj("/street_lamp").set_active(true);
+            frames(2);
+            const auto on = picture();
+            EXPECT_EQ(c_->gfx().stats().lamps, r.lit ? 1 : 0);
+            const float gain = brightness_at(on, under) - brightness_at(off, under);
+            if (r.lit)
+                EXPECT_GT(gain, 0.12f);
+            else
+                EXPECT_NEAR(gain, 0.0f, 0.01f);
+            EXPECT_NEAR(brightness_at(on, away), brightness_at(off, away), 0.01f);
+        }
 }
 
 TEST_F(client, sun_disc_stands_in_the_sky_where_the_light_comes_from) {

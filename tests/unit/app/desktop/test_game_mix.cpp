@@ -153,4 +153,21 @@ TEST_F(game_mix, pause_and_the_end_of_a_level_silence_it_and_the_menu_plays_none
     EXPECT_EQ(peak_of(listen(2)), 0) << "nothing of the level goes on in the menu";
 }
 
+// The interstitial that the level button shows is still up when the level has loaded
+// and the engine runs: the game is not heard under it, and is once it is closed.
+TEST_F(game_mix, a_full_screen_advert_holds_the_games_sound_until_it_closes) {
+    run({"store c 1", "ads fill on", "start mainmanu"});
+    listen(1);
+    run({"press /Canvas/mainmnau_panel/play", "press /Canvas/bus_selection_panel/go", "press /Canvas/mode_panel/pick",
+         "press /Canvas/pick_level/level1", "expect interstitial shown"});
+    listen(5.2);
+    run({"expect scene gameplay", "press /Canvas/hud/start"});
+    listen(2.5);
+    source("/Player/sounds/horn").play();
+    run({"expect interstitial shown"});
+    EXPECT_EQ(peak_of(listen(1, 0.8)), 0) << "heard under the advert";
+    run({"ads close"});
+    EXPECT_GT(peak_of(listen(1, 0.8)), 1000) << "the advert closed";
+}
+
 }  // namespace
