@@ -32,6 +32,11 @@ fi
 for tool in cmake ninja python3 /usr/bin/time taskset node; do
     command -v "$tool" >/dev/null || { echo "run_all.sh: $tool is needed" >&2; exit 2; }
 done
+# The page's figures drive Chromium through puppeteer-core, which install-deps fetches.
+if [ ! -d "$ROOT/tests/web/node_modules/puppeteer-core" ]; then
+    echo "run_all.sh: tests/web has no puppeteer-core; run scripts/install-deps.sh (or npm ci in tests/web)" >&2
+    exit 2
+fi
 
 LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
 STARTED=$(date -u +%Y-%m-%dT%H:%M:%SZ)

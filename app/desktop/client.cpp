@@ -123,7 +123,10 @@ bool client::step(double real_dt) {
             view_->ui().release(rt);
             input_router::pause_level(rt);
         }
-        if (settings_->handle(e, rt, *input_)) continue;
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+            settings_->key(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0, rt,
+                           input_->actions()))
+            continue;
         input_->handle(e, rt, req);
     }
     if (take_over && !quit_) {
@@ -139,7 +142,7 @@ bool client::step(double real_dt) {
     if (req.toggle_help) help_ = !help_;
     if (req.toggle_captions) front_end::choose_captions(rt, !captions_on());
     front_end::tell_sound_heard(rt, sound_heard());
-    settings_->apply(rt, *input_, view_->minimap(), audio_.get());
+    settings_->apply(rt, input_->actions(), view_->minimap(), audio_.get());
     // The settings panel's choice, unless the command line made one for this run.
     if (!opt_.quality && !picker_ && !settings_->file().empty())
         if (render_quality q; parse_quality(settings_->settings().quality, q)) view_->gfx().set_quality(q);

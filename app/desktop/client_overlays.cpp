@@ -3,11 +3,11 @@
 // settings panel.
 #include <imgui.h>
 
-#include <algorithm>
 #include <cfloat>
 
 #include "app/desktop/client.h"
 #include "app/desktop/input_router.h"
+#include "app/desktop/key_list.h"
 #include "app/desktop/settings_host.h"
 #include "engine/runtime.h"
 #include "engine/settings_store.h"
@@ -31,47 +31,9 @@ void client::draw_overlays(engine::runtime& rt, glm::vec2 screen, const pointer_
     notice_lines_ = notices_.lines(rt.store().not_saving(), real_dt);
     notices_.draw(dl, font, screen, s, notice_lines_);
 
-    if (help_) {
-        ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowBgAlpha(0.92f);
-        ImGui::PushFont(font);
-        ImGui::Begin(
-            "Controls", &help_,
-            ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::SetWindowFontScale(std::clamp(0.42f * s, 0.25f, 0.8f));
-        // Two actions a row, so that the list fits a landscape screen.
-        const auto& actions = all_actions();
-        const std::size_t rows = (actions.size() + 1) / 2;
-        if (ImGui::BeginTable("keys", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
-            for (std::size_t r = 0; r < rows; ++r) {
-                ImGui::TableNextRow();
-                for (std::size_t i : {r, r + rows}) {
-                    ImGui::TableNextColumn();
-                    if (i >= actions.size()) {
-                        ImGui::TableNextColumn();
-                        continue;
-                    }
-                    ImGui::TextUnformatted(actions[i].description);
-                    ImGui::TableNextColumn();
-                    std::string keys;
-                    for (auto& k : input_->bindings().keys(actions[i].id)) keys += (keys.empty() ? "" : ", ") + k;
-                    ImGui::TextUnformatted(keys.empty() ? "-" : keys.c_str());
-                }
-            }
-            ImGui::EndTable();
-        }
-        ImGui::Separator();
-        ImGui::TextUnformatted("Alt+Enter fullscreen   Tab / Enter: menu focus");
-        ImGui::TextUnformatted("Gamepad: left stick steer, RT gas, LT brake, A horn, X engine, B camera,");
-        ImGui::TextUnformatted("Y brake, d-pad forward / reverse / seat belt / announcement, LB / RB indicators,");
-        ImGui::TextUnformatted("Back control scheme, Start pause; in menus d-pad moves, A presses");
-        const std::string where = "Keys are read from " + input_bindings::file_in(opt_.data_dir).string();
-        ImGui::TextUnformatted(where.c_str());
-        if (!bindings_message_.empty()) ImGui::TextColored(ImVec4(1, 0.5f, 0.4f, 1), "%s", bindings_message_.c_str());
-        ImGui::End();
-        ImGui::PopFont();
-    }
-    settings_->draw(rt, *input_, captions_on(), font, s);
+    draw_key_list(help_, input_->bindings(), font, s,
+                  "Keys are read from " + input_bindings::file_in(opt_.data_dir).string(), bindings_message_);
+    settings_->draw(rt, input_->actions(), captions_on(), font, s);
 }
 
 void client::draw_attract_note(glm::vec2 screen) {

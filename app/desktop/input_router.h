@@ -42,6 +42,8 @@ public:
     }
 
     const engine::button* focus() const { return actions_.focus(); }
+    // What the events become, for the parts shared with the browser (the settings).
+    input_actions& actions() { return actions_; }
     bool gamepad_connected() const { return !pads_.empty(); }
 
 private:

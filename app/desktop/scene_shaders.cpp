@@ -56,7 +56,19 @@ uniform mat4 u_shadow_mvp;
 out highp vec3 v_shadow;
 #endif
 #ifdef LOCAL_LIGHT
+#ifdef PIXEL_LIGHT
 out highp vec3 v_world;
+#else
+// The headlights' cone in the low preset, as a projector sees it: across the beam (scaled
+// so that the soft edge runs from v_edge down to 0) and along it; and the fade with the
+// distance along it, which is linear and so exact per vertex.
+uniform highp vec3 u_spot_pos;
+uniform mediump vec3 u_spot_dir;
+uniform mediump vec3 u_spot_cone;
+out highp vec3 v_beam;
+flat out float v_edge;
+out float v_fade;
+#endif
 #endif
 void main() {
     gl_Position = u_mvp * vec4(a_pos, 1.0);
@@ -70,7 +82,21 @@ void main() {
     v_shadow = (u_shadow_mvp * vec4(a_pos, 1.0)).xyz;
 #endif
 #ifdef LOCAL_LIGHT
+#ifdef PIXEL_LIGHT
     v_world = (u_model * vec4(a_pos, 1.0)).xyz;
+#else
+    highp vec3 e = (u_model * vec4(a_pos, 1.0)).xyz - u_spot_pos;
+    vec3 side = normalize(cross(u_spot_dir, vec3(0.0, 1.0, 0.0)));
+    vec3 up = cross(side, u_spot_dir);
+    // tan squared of the outer and the inner edge.
+    float outer = 1.0 / (u_spot_cone.x * u_spot_cone.x) - 1.0;
+    float inner = 1.0 / (u_spot_cone.y * u_spot_cone.y) - 1.0;
+    float s = inversesqrt(max(outer - inner, 1e-4));
+    float along = dot(e, u_spot_dir);
+    v_beam = vec3(dot(e, side) * s, dot(e, up) * s, along);
+    v_edge = outer * s * s;
+    v_fade = 1.0 - along * u_spot_cone.z;
+#endif
 #endif
 #ifdef PIXEL_LIGHT
     v_normal = n;
@@ -150,31 +176,40 @@ uniform sampler2D u_tex;
 in highp vec3 v_shadow;
 uniform highp sampler2DShadow u_shadow;
 #endif
-#ifdef LOCAL_LIGHT
+#if defined(LOCAL_LIGHT) && defined(PIXEL_LIGHT)
 in highp vec3 v_world;
 #endif
-#ifdef SPOT
+#if defined(SPOT) && !defined(PIXEL_LIGHT)
+in highp vec3 v_beam;
+flat in float v_edge;
+in float v_fade;
+uniform vec3 u_spot_color;
+// The low preset's headlights: the cone from the projector's view of the pixel, one
+// division and a few products, where the exact cone below costs a software renderer
+// twice that. Which way the surface faces is left out: on the flat ground and the walls
+// ahead it hardly shows.
+vec3 spot_light() {
+    highp vec2 across = v_beam.xy / max(v_beam.z, 0.01);
+    float cone = v_beam.z > 0.0 ? clamp(v_edge - dot(across, across), 0.0, 1.0) : 0.0;
+    float fade = clamp(v_fade, 0.0, 1.0);
+    return u_spot_color * (cone * cone * fade * fade);
+}
+#endif
+#if defined(SPOT) && defined(PIXEL_LIGHT)
 uniform highp vec3 u_spot_pos;
 uniform vec3 u_spot_dir;
 uniform vec3 u_spot_color;
 uniform vec3 u_spot_cone;  // cosines of the outer and inner edge, 1 / range
-// The headlights: a cone that fades out with distance. Lit per pixel, a face turned away
-// from them stays dark and one turned to them takes their full light; the road, which
-// they reach at a grazing angle, still takes most of it. Lit per vertex, which way the
-// surface faces is left out: on the flat ground and the walls ahead it hardly shows.
-#ifdef PIXEL_LIGHT
+// The headlights: a cone that fades out with distance. A face turned away from them
+// stays dark and one turned to them takes their full light; the road, which they reach at
+// a grazing angle, still takes most of it.
 vec3 spot_light(vec3 n) {
-#else
-vec3 spot_light() {
-#endif
     highp vec3 d = v_world - u_spot_pos;
     highp float dist = length(d);
     vec3 l = d / max(dist, 0.01);
     float cone = smoothstep(u_spot_cone.x, u_spot_cone.y, dot(l, u_spot_dir));
     float fade = clamp(1.0 - dist * u_spot_cone.z, 0.0, 1.0);
-#ifdef PIXEL_LIGHT
     cone *= clamp(dot(n, -l) * 2.0 + 0.5, 0.0, 1.0);
-#endif
     return u_spot_color * (cone * fade * fade);
 }
 #endif

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/desktop/audio_player.h"
-#include "app/desktop/input_router.h"
+#include "app/desktop/input_actions.h"
 #include "app/desktop/minimap_overlay.h"
 #include "app/desktop/ui_layer.h"
 #include "engine/runtime.h"
@@ -35,21 +35,19 @@ void settings_host::store() {
     }
 }
 
-void settings_host::open(engine::runtime& rt, input_router& input, bool pause) {
+void settings_host::open(engine::runtime& rt, input_actions& input, bool pause) {
     panel_.set_open(true);
     // The panel takes the keys from now on: none stays held behind it.
     input.release_all(rt);
     // Opened while driving: the level waits, as it does for the pause panel.
-    if (pause) input_router::pause_level(rt);
+    if (pause) input_actions::pause_level(rt);
 }
 
-bool settings_host::handle(const SDL_Event& e, engine::runtime& rt, input_router& input) {
-    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
-    const std::string key = SDL_GetKeyName(e.key.keysym.sym);
+bool settings_host::key(const std::string& name, bool down, bool repeat, engine::runtime& rt, input_actions& input) {
     if (panel_.waiting()) {
-        if (e.type != SDL_KEYDOWN || e.key.repeat) return true;
+        if (!down || repeat) return true;
         input_bindings b = input.bindings();
-        if (panel_.take_key(key, b) & settings_panel::keys) {
+        if (panel_.take_key(name, b) & settings_panel::keys) {
             input.set_bindings(b);
             if (!keys_file_.empty() && !b.save(keys_file_))
                 panel_.message = keys_file_.string() + ": cannot be written";
@@ -57,9 +55,9 @@ bool settings_host::handle(const SDL_Event& e, engine::runtime& rt, input_router
         return true;
     }
     bool settings_key = false;
-    for (action a : input.bindings().actions_for(key)) settings_key = settings_key || a == action::settings;
+    for (action a : input.bindings().actions_for(name)) settings_key = settings_key || a == action::settings;
     if (settings_key) {
-        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        if (down && !repeat) {
             if (panel_.is_open())
                 panel_.set_open(false);
             else
@@ -67,14 +65,14 @@ bool settings_host::handle(const SDL_Event& e, engine::runtime& rt, input_router
         }
         return true;
     }
-    if (panel_.is_open() && e.key.keysym.sym == SDLK_ESCAPE && e.type == SDL_KEYDOWN) {
+    if (panel_.is_open() && name == "Escape" && down) {
         panel_.set_open(false);
         return true;
     }
     return panel_.is_open();
 }
 
-void settings_host::apply(engine::runtime& rt, input_router& input, minimap_overlay& map, audio_player* audio) {
+void settings_host::apply(engine::runtime& rt, input_actions& input, minimap_overlay& map, audio_player* audio) {
     input.set_handling(settings_.steer_sensitivity, settings_.steering_help);
     map.set_heading_up(settings_.minimap_heading_up);
     for (auto* c : rt.find_all<platform::follow_camera>()) c->smoothing = settings_.camera_smoothing;
@@ -82,7 +80,7 @@ void settings_host::apply(engine::runtime& rt, input_router& input, minimap_over
     set_ui_scale_factor(settings_.ui_scale);
 }
 
-void settings_host::draw(engine::runtime& rt, input_router& input, bool captions_on, ImFont* font, float scale) {
+void settings_host::draw(engine::runtime& rt, input_actions& input, bool captions_on, ImFont* font, float scale) {
     // A gear button pressed since the last frame.
     const int asked = platform::settings_opener::requests_in(rt);
     if (openers_seen_ >= 0 && asked > openers_seen_) open(rt, input, false);

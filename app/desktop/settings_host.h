@@ -1,11 +1,10 @@
-// The client's side of the player's settings: reads settings.json and keeps it, opens
+// A front end's side of the player's settings: reads settings.json and keeps it, opens
 // the settings panel (F3, or a gear button of the menu or the pause panel), takes the
 // keys the panel rebinds, and applies the settings every frame to the input, the
 // minimap, the outside camera, the sound and the UI. Changes are written at once:
-// settings.json for the settings, controls.txt for the keys.
+// settings.json for the settings, controls.txt for the keys. Keys come by the names the
+// bindings use, so the desktop (SDL's events) and the browser (the page's) share it.
 #pragma once
-
-#include <SDL.h>
 
 #include <filesystem>
 #include <string>
@@ -21,7 +20,7 @@ class runtime;
 
 namespace desktop {
 
-class input_router;
+class input_actions;
 class minimap_overlay;
 class audio_player;
 
@@ -40,18 +39,18 @@ public:
     const std::string& message() const { return panel_.message; }
     settings_panel& panel() { return panel_; }
 
-    // An event for the panel: true when it took it (a key being bound, F3, any key
-    // while the panel is open) and the game must not see it.
-    bool handle(const SDL_Event& e, engine::runtime& rt, input_router& input);
+    // A key went down or up (`repeat`: held down): true when the panel took it (a key
+    // being bound, F3, any key while the panel is open) and the game must not see it.
+    bool key(const std::string& name, bool down, bool repeat, engine::runtime& rt, input_actions& input);
     // Once a frame, before the engine frame.
-    void apply(engine::runtime& rt, input_router& input, minimap_overlay& map, audio_player* audio);
+    void apply(engine::runtime& rt, input_actions& input, minimap_overlay& map, audio_player* audio);
     // Draws the panel; flips captions through `set_captions` when the player asks.
-    void draw(engine::runtime& rt, input_router& input, bool captions_on, ImFont* font, float scale);
+    void draw(engine::runtime& rt, input_actions& input, bool captions_on, ImFont* font, float scale);
     bool captures_pointer() const { return panel_.is_open(); }
     void forget_run() { openers_seen_ = -1; }
 
 private:
-    void open(engine::runtime& rt, input_router& input, bool pause);
+    void open(engine::runtime& rt, input_actions& input, bool pause);
     void store();
 
     player_settings settings_;

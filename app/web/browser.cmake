@@ -12,7 +12,7 @@ file(GLOB hr_desktop_all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/desktop/*.cpp
 set(hr_shared_desktop)
 foreach(f ${hr_desktop_all})
   file(READ ${f} text)
-  if(NOT text MATCHES "#include <SDL|#include <backends/imgui_impl_sdl|app/desktop/(client|input_router|settings_host)\\.h")
+  if(NOT text MATCHES "#include <SDL|#include <backends/imgui_impl_sdl|app/desktop/(client|input_router)\\.h")
     list(APPEND hr_shared_desktop ${f})
   endif()
 endforeach()

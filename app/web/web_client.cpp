@@ -25,7 +25,10 @@
 #include "app/desktop/bench_drive.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/imgui_gles.h"
+#include "app/desktop/key_list.h"
+#include "app/desktop/renderer.h"
 #include "app/desktop/scene_view.h"
+#include "app/desktop/settings_host.h"
 #include "app/headless/first_step.h"
 #include "app/headless/scenario.h"
 #include "app/web/local_storage_medium.h"
@@ -155,6 +158,9 @@ bool web_client::open(std::string& error) {
     if (!b.load(desktop::input_bindings::file_in(opt_.data_dir), key_known, bindings_message_))
         std::cerr << "heavyroute: " << bindings_message_ << "\n";
     input_ = std::make_unique<desktop::input_actions>(b);
+    settings_ = std::make_unique<desktop::settings_host>();
+    settings_->load(opt_.data_dir / "settings.json", desktop::input_bindings::file_in(opt_.data_dir));
+    settings_->panel().set_touch(true);
 
     audio_ = std::make_unique<desktop::audio_player>();
     std::string msg;
@@ -225,8 +231,12 @@ void web_client::frame() {
     }
     const bool heard = audio_->is_open() && gesture_seen_;
     if (req_.toggle_captions) front_end::choose_captions(rt, !front_end::captions_on(rt, heard));
+    if (req_.toggle_help) help_ = !help_;
     req_ = {};
     front_end::tell_sound_heard(rt, heard);
+    settings_->apply(rt, *input_, view_->minimap(), audio_.get());
+    if (desktop::render_quality q; desktop::parse_quality(settings_->settings().quality, q))
+        view_->gfx().set_quality(q);
 
     const glm::vec2 screen = css_size();
     input_->apply(rt, view_->ui(), steering_pointer(), screen, dt);
@@ -273,10 +283,12 @@ void web_client::draw(double real_dt) {
 
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = float(std::max(real_dt, 1e-4));
-    const desktop::pointer_input p = primary();
+    desktop::pointer_input p = primary();
     io.MousePos = p.position.x >= 0 ? ImVec2(p.position.x, p.position.y) : ImVec2(-FLT_MAX, -FLT_MAX);
     io.MouseDown[0] = p.down;
     imgui_->begin_frame(px, screen);
+    // A finger on a panel works the panel, not the buttons behind it.
+    if ((help_ || settings_->captures_pointer()) && io.WantCaptureMouse) p.down = false;
 
     // Further touches let go of buttons that went with a scene.
     for (auto& [id, f] : fingers_)
@@ -286,6 +298,9 @@ void web_client::draw(double real_dt) {
     const bool captions = front_end::captions_on(rt, audio_->is_open() && gesture_seen_);
     view_->draw_interface(rt, imgui_->font(), screen, p, ads, input_->focus(), captions, real_dt);
     desktop::ad_overlay::apply(rt, view_->draw_adverts(ads, imgui_->font(), screen, p, real_dt));
+    const float s = desktop::ui_scale(screen);
+    draw_key_list(help_, input_->bindings(), imgui_->font(), s, "Keys are kept in this browser", bindings_message_);
+    settings_->draw(rt, *input_, captions, imgui_->font(), s);
     imgui_->end_frame(px);
 }
 
@@ -328,7 +343,7 @@ void web_client::touch(int id, glm::vec2 at, bool down) {
             if (primary_id_ < 0 || !fingers_.count(primary_id_)) {
                 primary_id_ = id;
                 it->second.on_button = view_->ui().button_at(at) != nullptr;
-            } else {
+            } else if (!settings_->captures_pointer()) {
                 press_with(it->second);
             }
         }
@@ -356,6 +371,7 @@ void web_client::mouse(glm::vec2 at, bool down, bool moved_only) {
 
 void web_client::key(const std::string& name, bool down, bool alt, bool shift) {
     if (!rt_ || name.empty()) return;
+    if (settings_->key(name, down, false, *rt_, *input_)) return;
     input_->key_event(name, down, alt, shift, *rt_, req_);
 }
 
@@ -446,6 +462,8 @@ bool web_client::ui_rect(const std::string& path, float out[4]) const {
         out[0] = r.min.x, out[1] = r.min.y, out[2] = r.max.x, out[3] = r.max.y;
         return true;
     }
+    // "settings/low": a control of the settings panel.
+    if (path.rfind("settings/", 0) == 0) return settings_->panel().rect_of(path.substr(9), out);
     // "panel/button": the last names of an element's path.
     std::vector<std::string> parts;
     for (std::size_t at = 0; at <= path.size();) {
@@ -473,6 +491,8 @@ float web_client::vehicle_speed(bool steer) const {
         if (v->active_and_enabled()) return steer ? v->steer : v->speed_kmh();
     return 0;
 }
+
+const char* web_client::quality() const { return desktop::quality_name(view_->gfx().quality()); }
 
 // [SECTION] Callbacks: the HTML5 event handlers, the page's hooks and main()
 
@@ -530,8 +550,9 @@ void frame_callback(void*) { the_client->frame(); }
 }  // namespace web
 
 extern "C" {
-// The browser test's view of the run: where an element of the interface is (null when
-// not shown), a value of the settings store, the player's vehicle's speed and steering.
+// The browser test's view of the run: where an element of the interface or of the
+// settings panel is (null when not shown), a value of the settings store, the player's
+// vehicle's speed and steering, the renderer's quality preset.
 EMSCRIPTEN_KEEPALIVE const float* hr_ui_rect(const char* path) {
     static float r[4];
     return web::the_client && web::the_client->ui_rect(path, r) ? r : nullptr;
@@ -539,6 +560,7 @@ EMSCRIPTEN_KEEPALIVE const float* hr_ui_rect(const char* path) {
 EMSCRIPTEN_KEEPALIVE int hr_store(const char* key) { return web::the_client ? web::the_client->store_value(key) : 0; }
 EMSCRIPTEN_KEEPALIVE float hr_speed() { return web::the_client ? web::the_client->vehicle_speed(false) : 0.0f; }
 EMSCRIPTEN_KEEPALIVE float hr_steer() { return web::the_client ? web::the_client->vehicle_speed(true) : 0.0f; }
+EMSCRIPTEN_KEEPALIVE const char* hr_quality() { return web::the_client ? web::the_client->quality() : ""; }
 }
 
 // clang-format off

@@ -2,8 +2,10 @@
 // callback driving the same runtime frame as the desktop loop, the desktop's GLES 3
 // renderer and scene interface drawn unchanged, input from the HTML5 events (touches,
 // mouse, keys with the player's bindings, gamepads, the orientation sensor), sound
-// through OpenAL on Web Audio and the data folder kept in local storage. The only code of
-// the game that includes emscripten's headers is here, in app/web.
+// through OpenAL on Web Audio and the data folder kept in local storage. The desktop's
+// settings panel (sized for touch) and F1 key list are shown the same way; the settings
+// are settings.json in the data folder, so they are kept with it. The only code of the
+// game that includes emscripten's headers is here, in app/web.
 //
 // Touches: the oldest touch is the pointer of the scene interface (presses, the drag of
 // the steering wheel or joystick), so one finger works every control as the mouse does;
@@ -33,6 +35,7 @@ namespace desktop {
 class audio_player;
 class imgui_gles;
 class scene_view;
+class settings_host;
 }  // namespace desktop
 
 namespace web {
@@ -69,6 +72,7 @@ public:
     bool ui_rect(const std::string& path, float out[4]) const;
     int store_value(const std::string& key) const;
     float vehicle_speed(bool steer) const;  // km/h, or the steering -1..1
+    const char* quality() const;            // the renderer's preset: "low" or "high"
 
 private:
     struct finger {
@@ -92,6 +96,8 @@ private:
     std::unique_ptr<desktop::scene_view> view_;
     std::unique_ptr<desktop::input_actions> input_;
     std::unique_ptr<desktop::audio_player> audio_;
+    std::unique_ptr<desktop::settings_host> settings_;
+    bool help_ = false;  // the key list (F1)
     saved_folder saved_;
     std::unique_ptr<engine::diagnostic_log> log_;
     std::unique_ptr<engine::device> dev_;

@@ -1,12 +1,17 @@
 // The browser build in headless Chromium (Debian's, driven through the DevTools protocol
 // by puppeteer-core), on its own local server: the page loads, the start-up picture and
 // then the menu are drawn (pixels checked by their numbers), RATE US opens its page in a
-// new tab with noopener, taps go through the garage to pick level 1, the level starts, a
+// new tab with noopener, the settings panel opens with a tap on SETTINGS, fits the canvas
+// and sets the renderer's quality, F1 shows the key list, taps go through the garage to
+// pick level 1, the level starts, a
 // touch on the pedal while another finger turns the wheel moves the bus, tilting the
 // phone steers, the pause key and a lost focus pause the level, and the coins, the bought
-// bus and the opened levels survive a reload. Then: a second tab is told the game is
-// open elsewhere, and an unreadable save is kept aside under another key while the game
-// starts afresh.
+// bus, the opened levels and the quality chosen survive a reload. Then: a second tab is
+// told the game is open elsewhere, an unreadable save is kept aside under another key
+// while the game starts afresh, and on a phone's screen (2340x1080) the settings panel
+// still fits, its buttons a finger high.
+//
+// HR_WEB_SHOTS=DIR keeps pictures of the level and of the settings panel there.
 //
 //   node tests/web/browser_test.mjs [SITE_DIR]      (default build/web)
 //   HR_CHROMIUM=/path/to/chromium overrides the browser.
@@ -79,6 +84,11 @@ const yellow = ([r, g, b]) => r > 200 && g > 150 && b < 90;
 const scene = (page) => page.evaluate(() => Module.hrScene);
 const store = (page, key) => page.evaluate((k) => Module.ccall("hr_store", "number", ["string"], [k]), key);
 const speed = (page) => page.evaluate(() => Module.ccall("hr_speed", "number", [], []));
+const quality = (page) => page.evaluate(() => Module.ccall("hr_quality", "string", [], []));
+const saved_settings = (page) => page.evaluate(() => localStorage.getItem("heavyroute/data/settings.json") || "");
+async function shot(page, name) {
+  if (process.env.HR_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.HR_WEB_SHOTS, name) });
+}
 async function rect(page, name) {
   return page.evaluate((n) => {
     const p = Module.ccall("hr_ui_rect", "number", ["string"], [n]);
@@ -95,6 +105,25 @@ async function wait_for(page, what, test, ms = 15000) {
     if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
   }
+}
+// The page's start button, which lies over the middle of the menu's bottom row.
+async function press_start(page) {
+  await page.waitForSelector("#start", { visible: true, timeout: 10000 });
+  await page.click("#start");
+  await sleep(300);
+}
+// The settings panel from the menu's SETTINGS button: inside the canvas, with the quality
+// choice and Close a finger high (36 CSS pixels and more); returns the panel's rect.
+async function open_settings(page, w, h, where, quality_shown = true) {
+  await tap(page, "mainmnau_panel/settings");
+  const panel = await wait_for(page, "the settings panel", () => rect(page, "settings/panel"), 5000);
+  check(panel[0] >= 0 && panel[1] >= 0 && panel[2] <= w && panel[3] <= h,
+        `the settings panel fits the ${where} canvas (${panel.map(Math.round)})`);
+  const low = await rect(page, "settings/low"), close = await rect(page, "settings/close");
+  const tall = (r, shown) => r && r[3] - r[1] >= 40 && (!shown || r[3] <= panel[3]);
+  check(tall(low, quality_shown) && tall(close, true),
+        `its quality and close buttons are a finger high${quality_shown ? " and shown" : ""} (${low && (low[3] - low[1]).toFixed(0)}, ${close && (close[3] - close[1]).toFixed(0)} px)`);
+  return panel;
 }
 // A touch at the centre of a named element, as a finger makes it.
 async function tap(page, name) {
@@ -139,6 +168,30 @@ async function run(browser, url) {
   const lamps = share(img, 0, 60, width, 250, ([r, g, b]) => r + g + b > 600);
   check(walls > 0.4 && lamps > 0.003, `the menu's garage behind it (lit ${walls.toFixed(2)}, lamps ${lamps.toFixed(3)})`);
   check(await store(page, "coins") === grant, "the first visit's coins");
+
+  // The settings panel by touch: the quality goes to low, the renderer takes it at once
+  // and the choice is in the saved data folder.
+  check(await quality(page) === "high", "the renderer starts at the high preset");
+  await open_settings(page, width, height, "1280x720");
+  await shot(page, "settings.png");
+  await tap(page, "settings/low");
+  await wait_for(page, "the low preset", async () => (await quality(page)) === "low", 3000).catch(() => {});
+  check(await quality(page) === "low", "a tap on low sets the renderer's quality");
+  check(JSON.parse((await saved_settings(page)) || "{}").quality === "low", "and the choice is kept in local storage");
+  await tap(page, "settings/close");
+  check(!(await rect(page, "settings/panel")), "Close shuts the panel");
+  // F1: the key list over the menu, and F1 again takes it away.
+  const before = await pixels(page);
+  await page.keyboard.press("F1");
+  await sleep(300);
+  const listed = await pixels(page);
+  await shot(page, "keys.png");
+  let changed = 0, n = 0;
+  for (let y = 200; y < 520; y += 8)
+    for (let x = 300; x < 980; x += 8, n++) if (Math.abs(at(before, x, y)[0] - at(listed, x, y)[0]) > 24) changed++;
+  check(changed / n > 0.3, `F1 shows the key list (${(100 * changed / n).toFixed(0)}% of the middle changed)`);
+  await page.keyboard.press("F1");
+  await sleep(300);
 
   // RATE US: the deployment's store page in a new tab that cannot reach this page.
   const opened = new Promise((resolve) => browser.once("targetcreated", resolve));
@@ -188,7 +241,7 @@ async function run(browser, url) {
     turned = Math.max(turned, await page.evaluate(() => Module.ccall("hr_steer", "number", [], [])));
   }
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  if (process.env.HR_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.HR_WEB_SHOTS, "level.png") });
+  await shot(page, "level.png");
   check(kmh >= 5, `a touch on the pedal moves the bus (${kmh.toFixed(1)} km/h)`);
   check(!!wheel, "the steering wheel is on screen");
   check(turned >= 0.05, `and a second finger turns it meanwhile (steering ${turned.toFixed(2)})`);
@@ -225,6 +278,10 @@ async function run(browser, url) {
   check(await store(page, "coins") === grant - bus_price, "the coins after a reload");
   check(await store(page, "cars") === 1, "the bought bus after a reload");
   check(await store(page, "levels") === 3, "the opened levels after a reload");
+  check(await quality(page) === "low", "the quality chosen after a reload");
+  await press_start(page);
+  await open_settings(page, width, height, "1280x720");
+  await tap(page, "settings/close");
 
   // A second tab of the same site.
   const second = await open_game(browser, url);
@@ -245,6 +302,27 @@ async function run(browser, url) {
     .map((k) => localStorage.getItem(k)));
   check(kept.length === 1 && kept[0] === "{ not a save", "the unreadable save is kept aside under another key");
   check(await store(page, "levels") === 0 && await store(page, "coins") === grant, "and the game starts afresh");
+
+  // A phone held landscape: 780x360 CSS pixels, three device pixels each.
+  await page.setViewport({ width: 780, height: 360, deviceScaleFactor: 3, hasTouch: true, isLandscape: true });
+  await press_start(page);
+  const small = await open_settings(page, 780, 360, "2340x1080", false);
+  await shot(page, "settings_phone.png");
+  // The quality row is below the fold: a finger drags the panel up by its words.
+  const phone = await page.createCDPSession();
+  const x = small[0] + 30;
+  for (let y = small[3] - 20, i = 0; i < 8; i++, y -= 25) {
+    await phone.send("Input.dispatchTouchEvent", { type: i ? "touchMove" : "touchStart", touchPoints: [{ x, y, id: 7 }] });
+    await sleep(80);
+  }
+  await phone.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await sleep(300);
+  await shot(page, "settings_phone_scrolled.png");
+  const high = await rect(page, "settings/high");
+  check(high && high[1] >= small[1] && high[3] <= small[3], `a drag scrolls the quality row into the panel (${high && high.map(Math.round)})`);
+  await tap(page, "settings/high");
+  check(await quality(page) === "high", "the phone's tap on high sets the quality back");
+  await tap(page, "settings/close");
 }
 
 const { server, url } = await start_server();

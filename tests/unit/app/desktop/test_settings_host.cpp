@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/desktop/input_router.h"
+#include "app/desktop/input_actions.h"
 #include "app/desktop/minimap_overlay.h"
 #include "app/desktop/settings_host.h"
 #include "app/desktop/ui_layer.h"
@@ -20,11 +20,9 @@
 
 namespace {
 
-SDL_Event key(SDL_Keycode k) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = k;
-    return e;
+// A key pressed, by its name in the bindings.
+bool press(desktop::settings_host& host, const char* key, engine::runtime& rt, desktop::input_actions& input) {
+    return host.key(key, true, false, rt, input);
 }
 
 TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
@@ -37,7 +35,7 @@ TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
         headless::scenario_context ctx(HR_SOURCE_ASSETS, dir / "data", "settings");
         ctx.start_run("gameplay");
         auto& rt = ctx.rt();
-        desktop::input_router input;
+        desktop::input_actions input;
         desktop::minimap_overlay map;
         desktop::settings_host host;
         std::ofstream(dir / "settings.json")
@@ -53,20 +51,22 @@ TEST(settings_host, f3_opens_the_panel_and_a_rebound_key_is_written) {
         EXPECT_TRUE(map.heading_up());
         for (auto* c : rt.find_all<platform::follow_camera>()) EXPECT_FLOAT_EQ(c->smoothing, 0.8f);
 
-        EXPECT_TRUE(host.handle(key(SDLK_F3), rt, input));
+        EXPECT_TRUE(press(host, "F3", rt, input));
         EXPECT_TRUE(host.panel().is_open());
+        EXPECT_TRUE(host.key("F3", true, true, rt, input)) << "F3 held down";
+        EXPECT_TRUE(host.panel().is_open()) << "a held F3 does not close it again";
         EXPECT_DOUBLE_EQ(rt.time_scale(), 0.0) << "the level waits behind the panel";
-        EXPECT_TRUE(host.handle(key(SDLK_w), rt, input)) << "the game does not see keys meant for the panel";
+        EXPECT_TRUE(press(host, "W", rt, input)) << "the game does not see keys meant for the panel";
         host.panel().choose(desktop::action::horn);
-        EXPECT_TRUE(host.handle(key(SDLK_j), rt, input));
+        EXPECT_TRUE(press(host, "J", rt, input));
         EXPECT_EQ(input.bindings().keys(desktop::action::horn), std::vector<std::string>{"J"});
         std::ifstream in(dir / "controls.txt");
         std::stringstream text;
         text << in.rdbuf();
         EXPECT_NE(text.str().find("horn = J"), std::string::npos) << text.str();
-        EXPECT_TRUE(host.handle(key(SDLK_ESCAPE), rt, input));
+        EXPECT_TRUE(press(host, "Escape", rt, input));
         EXPECT_FALSE(host.panel().is_open());
-        EXPECT_FALSE(host.handle(key(SDLK_w), rt, input)) << "closed: keys go to the game again";
+        EXPECT_FALSE(press(host, "W", rt, input)) << "closed: keys go to the game again";
     }
 }
 
