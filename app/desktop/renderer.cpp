@@ -104,18 +104,6 @@ float night_of(float ambient_intensity) { return std::clamp((1.4f - ambient_inte
 
 }  // namespace
 
-const char* quality_name(render_quality q) { return q == render_quality::low ? "low" : "high"; }
-
-bool parse_quality(const std::string& text, render_quality& out) {
-    if (text == "low")
-        out = render_quality::low;
-    else if (text == "high")
-        out = render_quality::high;
-    else
-        return false;
-    return true;
-}
-
 renderer::renderer() = default;
 
 renderer::~renderer() {

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/desktop/render_quality.h"
 #include "app/desktop/scene_shaders.h"
 
 namespace engine {
@@ -45,11 +46,6 @@ class mesh_renderer;
 namespace desktop {
 
 struct mesh_data;
-
-enum class render_quality { low, high };
-const char* quality_name(render_quality q);
-// "low" or "high"; false for anything else.
-bool parse_quality(const std::string& text, render_quality& out);
 
 struct render_stats {
     int cameras = 0;

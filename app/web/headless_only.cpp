@@ -4,7 +4,6 @@
 
 #include "app/desktop/client.h"
 #include "app/desktop/message_box.h"
-#include "app/desktop/renderer.h"
 
 namespace desktop {
 
@@ -18,16 +17,6 @@ int no_window() {
 
 int run_client(const client_options&) { return no_window(); }
 int run_bench(const client_options&, int) { return no_window(); }
-// The render quality is a window's choice; the headless runner only reads the flag.
-bool parse_quality(const std::string& text, render_quality& out) {
-    if (text == "low")
-        out = render_quality::low;
-    else if (text == "high")
-        out = render_quality::high;
-    else
-        return false;
-    return true;
-}
 void show_error_box(const std::string& text) { std::cerr << "heavyroute: " << text << "\n"; }
 int run_scenarios_with_pictures(const std::vector<std::string>&, const client_options&, bool) { return no_window(); }
 
