@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/quaternion.hpp>
-#include <sstream>
 
 #include "app/desktop/model_meshes.h"
 #include "app/desktop/texture_patterns.h"
@@ -23,6 +22,7 @@
 #include "game/level/gameplay.h"
 #include "platform/vehicle_controller.h"
 #include "platform/wheel_spinner.h"
+#include "support/scenario_line.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -35,16 +35,7 @@ protected:
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_.path(), "models");
     }
     void TearDown() override { ctx_.reset(); }
-    // One scenario line, as a scenario file would have it.
-    void run(const std::string& line) {
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        std::size_t used = 0;
-        const auto* c = headless::command_table::instance().find(words, used);
-        ASSERT_NE(c, nullptr) << line;
-        c->run(*ctx_, std::vector<std::string>(words.begin() + long(used), words.end()));
-    }
+    void run(const std::string& line) { support::run_line(*ctx_, line); }
     void start_pick_level_1() {
         run("store levels 1");
         mainmanu::formode = 1;

@@ -20,6 +20,7 @@
 #include "engine/audio_source.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
+#include "support/scenario_line.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -64,12 +65,7 @@ protected:
         player_.forget_run();
     }
     void run(const std::vector<std::string>& lines) {
-        for (const auto& line : lines) {
-            std::vector<std::string> args;
-            const headless::command_spec* c = headless::parse_line(line, args);
-            ASSERT_NE(c, nullptr) << line;
-            c->run(*ctx_, args);
-        }
+        for (const auto& line : lines) support::run_line(*ctx_, line);
     }
     // Frames for `seconds`, each mixed as it is played; the samples of the last `keep`
     // seconds of them.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/headless/scenario.h"
@@ -16,6 +15,7 @@
 #include "engine/runtime.h"
 #include "game/flow/mainmanu.h"
 #include "game/level/boarding_line.h"
+#include "support/scenario_line.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -51,15 +51,7 @@ protected:
         ctx_ = std::make_unique<headless::scenario_context>(HR_SOURCE_ASSETS, data_.path(), "boarding");
     }
     void TearDown() override { ctx_.reset(); }
-    void run(const std::string& line) {
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        std::size_t used = 0;
-        const auto* c = headless::command_table::instance().find(words, used);
-        ASSERT_NE(c, nullptr) << line;
-        c->run(*ctx_, std::vector<std::string>(words.begin() + long(used), words.end()));
-    }
+    void run(const std::string& line) { support::run_line(*ctx_, line); }
     void at_the_stop() {
         run("store levels 1");
         mainmanu::formode = 1;
